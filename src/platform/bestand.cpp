@@ -1,0 +1,73 @@
+#include "platform/bestand.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+Bestand& Bestand::operator=(Bestand&& ander) noexcept {
+    if (this != &ander) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = ander.fd_;
+        ander.fd_ = -1;
+    }
+    return *this;
+}
+
+Bestand::~Bestand() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) {
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return tl::unexpected(laatste_fout());
+    Bestand bestand(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return tl::unexpected(laatste_fout());
+    if (S_ISDIR(st.st_mode)) return tl::unexpected(fout_van_code(EISDIR));
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return tl::unexpected(fout_van_code(ENODEV));
+    // Blocking reads from here on: regular files and block devices do not honour O_NONBLOCK anyway.
+    int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
+    return bestand;
+}
+
+tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
+    struct stat st {};
+    if (::fstat(bestand.fd(), &st) != 0) return tl::unexpected(laatste_fout());
+    if (S_ISBLK(st.st_mode)) {
+        uint64_t lengte = 0;
+        if (::ioctl(bestand.fd(), BLKGETSIZE64, &lengte) != 0) return tl::unexpected(laatste_fout());
+        return lengte;
+    }
+    return static_cast<uint64_t>(st.st_size);
+}
+
+tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand) { return apparaat_lengte(bestand); }
+
+tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
+    size_t gelezen = 0;
+    while (gelezen < lengte) {
+        ssize_t n = ::pread(bestand.fd(), buffer + gelezen, lengte - gelezen, static_cast<off_t>(pos + gelezen));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return tl::unexpected(laatste_fout());
+        }
+        if (n == 0) break;
+        gelezen += static_cast<size_t>(n);
+    }
+    return gelezen;
+}
+
+tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand) {
+    int fd = ::fcntl(bestand.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return tl::unexpected(laatste_fout());
+    return Bestand(fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// Raw files and devices. Stands in for CreateFileW on "\\.\E:", "\\.\PhysicalDriveN" and image files,
+// ReadFile after SetFilePointerEx, DuplicateHandle and the size queries.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "platform/fout.hpp"
+
+namespace platform {
+
+// An open descriptor, closed when the last owner lets go of it. Move-only.
+class Bestand {
+public:
+    Bestand() = default;
+    explicit Bestand(int fd) : fd_(fd) {}
+    Bestand(const Bestand&) = delete;
+    Bestand& operator=(const Bestand&) = delete;
+    Bestand(Bestand&& ander) noexcept : fd_(ander.fd_) { ander.fd_ = -1; }
+    Bestand& operator=(Bestand&& ander) noexcept;
+    ~Bestand();
+
+    int fd() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Opens a file or a device for reading only (the read, write and delete sharing of Windows: no lock is
+// taken). Opened without blocking, so a FIFO never hangs the caller; only regular files and block
+// devices are accepted, a folder gives EISDIR and any other kind ENODEV.
+tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad);
+
+// IOCTL_DISK_GET_LENGTH_INFO: BLKGETSIZE64 for a block device, st_size for a file.
+tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand);
+
+// The size from the handle's metadata (st_size; a block device answers with its length).
+tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand);
+
+// ReadFile in a loop: reads from pos until the buffer is full or the file or device ends. An
+// interrupted read is retried; any other failure is returned and the bytes read before it are lost.
+tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
+
+// DuplicateHandle: a second descriptor for the same open file.
+tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand);
+
+}  // namespace platform

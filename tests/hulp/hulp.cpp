@@ -1,0 +1,124 @@
+#include "hulp/hulp.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace hulp {
+namespace fs = std::filesystem;
+
+fs::path fixtures() {
+    if (const char* e = std::getenv("NORVI_FIXTURES"); e && *e) return e;
+    return NORVI_FIXTURES;
+}
+
+fs::path fixture(const std::string& naam) {
+    fs::path pad = fixtures() / naam;
+    if (!fs::exists(pad)) {
+        ADD_FAILURE() << "fixture ontbreekt: " << pad << " (bouw ze met: cmake --build <bouwmap> --target fixtures)";
+    }
+    return pad;
+}
+
+fs::path bronmap() { return NORVI_BRON; }
+fs::path bouwmap() { return NORVI_BUILD; }
+
+TijdelijkeMap::TijdelijkeMap() {
+    std::random_device rd;
+    for (;;) {
+        pad = fs::temp_directory_path() / ("norvi-test-" + std::to_string(rd()));
+        std::error_code fout;
+        if (fs::create_directory(pad, fout)) break;
+    }
+}
+
+TijdelijkeMap::~TijdelijkeMap() {
+    std::error_code fout;
+    fs::remove_all(pad, fout);
+}
+
+Uitvoer voer_uit(const std::vector<std::string>& argv, const std::vector<std::string>& omgeving) {
+    int uit_pijp[2], fout_pijp[2];
+    if (pipe2(uit_pijp, O_CLOEXEC) != 0 || pipe2(fout_pijp, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t acties;
+    posix_spawn_file_actions_init(&acties);
+    posix_spawn_file_actions_adddup2(&acties, uit_pijp[1], 1);
+    posix_spawn_file_actions_adddup2(&acties, fout_pijp[1], 2);
+    posix_spawn_file_actions_addopen(&acties, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const auto& extra : omgeving) {
+        auto sleutel = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& bestaand) { return bestaand.rfind(sleutel, 0) == 0; });
+        env.push_back(extra);
+    }
+    std::vector<char*> cargv, cenv;
+    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    for (const auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
+    cenv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, cargv[0], &acties, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&acties);
+    close(uit_pijp[1]);
+    close(fout_pijp[1]);
+    Uitvoer uitvoer;
+    if (rc != 0) {
+        close(uit_pijp[0]);
+        close(fout_pijp[0]);
+        uitvoer.fout = "kan niet starten: " + argv[0];
+        return uitvoer;
+    }
+    pollfd pijpen[2] = {{uit_pijp[0], POLLIN, 0}, {fout_pijp[0], POLLIN, 0}};
+    int open_pijpen = 2;
+    char buf[65536];
+    while (open_pijpen > 0) {
+        if (poll(pijpen, 2, -1) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (pijpen[i].fd < 0 || !(pijpen[i].revents & (POLLIN | POLLHUP))) continue;
+            ssize_t n = read(pijpen[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(pijpen[i].fd);
+                pijpen[i].fd = -1;
+                --open_pijpen;
+            } else {
+                (i == 0 ? uitvoer.uit : uitvoer.fout).append(buf, static_cast<size_t>(n));
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    uitvoer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return uitvoer;
+}
+
+std::vector<uint8_t> lees_bestand(const fs::path& pad) {
+    std::ifstream in(pad, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void schrijf_bestand(const fs::path& pad, const std::vector<uint8_t>& data) {
+    std::ofstream out(pad, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+std::string sha256(const fs::path& pad) {
+    auto uit = voer_uit({"sha256sum", pad.string()});
+    return uit.uit.substr(0, 64);
+}
+
+bool heeft_programma(const std::string& naam) { return voer_uit({"sh", "-c", "command -v " + naam}).status == 0; }
+
+bool is_root() { return geteuid() == 0; }
+
+}  // namespace hulp

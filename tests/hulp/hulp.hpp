@@ -1,0 +1,41 @@
+#pragma once
+// Shared helpers of the tests: fixtures, temporary folders, running commands, hashing files.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hulp {
+
+// The folder the fixture builders wrote to (NORVI_FIXTURES, else the build tree's fixtures/).
+std::filesystem::path fixtures();
+// A fixture by name; the test is skipped with a clear reason when the builder did not make it.
+std::filesystem::path fixture(const std::string& naam);
+std::filesystem::path bronmap();   // the source tree
+std::filesystem::path bouwmap();   // the build tree
+
+// A fresh empty folder below the system's temporary folder, removed when the object goes.
+struct TijdelijkeMap {
+    TijdelijkeMap();
+    ~TijdelijkeMap();
+    TijdelijkeMap(const TijdelijkeMap&) = delete;
+    TijdelijkeMap& operator=(const TijdelijkeMap&) = delete;
+    std::filesystem::path pad;
+    std::filesystem::path operator/(const std::string& naam) const { return pad / naam; }
+};
+
+struct Uitvoer {
+    int status = -1;  // exit status, or -1 when the program did not end normally
+    std::string uit;
+    std::string fout;
+};
+// Runs argv (no shell) with extra environment entries "K=V"; captures both streams.
+Uitvoer voer_uit(const std::vector<std::string>& argv, const std::vector<std::string>& omgeving = {});
+
+std::vector<uint8_t> lees_bestand(const std::filesystem::path& pad);
+void schrijf_bestand(const std::filesystem::path& pad, const std::vector<uint8_t>& data);
+std::string sha256(const std::filesystem::path& pad);
+bool heeft_programma(const std::string& naam);
+bool is_root();
+
+}  // namespace hulp
