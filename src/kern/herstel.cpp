@@ -55,9 +55,13 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
             bool gelezen = false;
             if (stuk.aanwezig && o < s.geldig && basis) {
                 if (auto positie = som(*basis, in_run)) {
-                    if (*positie >= bron.lengte && o >= bron.lengte) {
-                        afgekapt = true;
-                        break;
+                    if (*positie >= bron.lengte) {
+                        if (o >= bron.lengte) {
+                            afgekapt = true;
+                            break;
+                        }
+                        n = std::min(n, bron.lengte - o);
+                        chunk = chunk.first(static_cast<size_t>(n));
                     }
                     auto r = lees_met_gaten(bron, *positie, chunk);
                     uit.telling.slecht += r.slecht;
