@@ -17,7 +17,7 @@ pakketten=(
   # fixtures: files for the deep scan and previews
   imagemagick ghostscript ffmpeg zip unzip p7zip-full libimage-exiftool-perl
   # page tests
-  chromium
+  chromium fonts-noto-color-emoji
   python3 xxd
 )
 
