@@ -28,6 +28,8 @@ struct Pixels {
 
 // Decodes a PNG the preview made, with the same library a browser would not need: only size and pixels count.
 Pixels lees_png(const std::vector<uint8_t>& png) {
+    static const bool klaar = VIPS_INIT("beeld_test") == 0;
+    EXPECT_TRUE(klaar);
     EXPECT_GE(png.size(), 8u);
     EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
     Pixels p;
