@@ -8,6 +8,8 @@ std::span<const Herkenner* const> herkenners() {
     static const std::vector<const Herkenner*> tabel = {
         // Pictures.
         // Documents, archives, audio and video.
+        &pdf_herkenner, &postscript_herkenner, &zip_herkenner, &ole_herkenner, &zevenzip_herkenner,
+        &iso_herkenner, &matroska_herkenner, &riff_herkenner, &mp3_herkenner,
     };
     return tabel;
 }
