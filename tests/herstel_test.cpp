@@ -12,7 +12,7 @@
 #include "kern/herstel.hpp"
 #include "kern/ntfs.hpp"
 #include "ntfs_hulp.hpp"
-#include "platform/uitvoer.hpp"
+#include "platform/schrijfmap.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
-#include "platform/uitvoer.hpp"
+#include "platform/schrijfmap.hpp"
 
 namespace kern {
 

@@ -5,7 +5,7 @@
 
 #include "kern/herstel.hpp"
 #include "platform/schijfkaart.hpp"
-#include "platform/uitvoer.hpp"
+#include "platform/schrijfmap.hpp"
 #include "scan_vorm.hpp"
 
 namespace nvcli {

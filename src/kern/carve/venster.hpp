@@ -75,6 +75,29 @@ Leesvenster venster_op(const Bron& bron, uint64_t basis, ZoekGeheugen* geheugen 
 [[nodiscard]] std::optional<uint64_t> zoek_vooruit(Leesvenster& venster, uint64_t vanaf, Bytes naald);
 [[nodiscard]] std::optional<uint64_t> zoek_vooruit(Leesvenster& venster, uint64_t vanaf, std::string_view naald);
 
+// Single numbers at a hit-relative offset, through lees_venster; nothing when they cannot be read.
+inline std::optional<uint8_t> venster_u8(Leesvenster& v, uint64_t o) {
+    auto b = lees_venster(v, o, 1);
+    return b ? std::optional<uint8_t>((*b)[0]) : std::nullopt;
+}
+inline std::optional<uint16_t> venster_u16(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 2);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u16_le(*b, 0) : lees_u16_be(*b, 0);
+}
+inline std::optional<uint32_t> venster_u32(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 4);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u32_le(*b, 0) : lees_u32_be(*b, 0);
+}
+inline std::optional<uint64_t> venster_u64(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 8);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u64_le(*b, 0) : lees_u64_be(*b, 0);
+}
+inline constexpr bool KLEIN_EIND = true;   // little-endian
+inline constexpr bool GROOT_EIND = false;  // big-endian
+
 // One recogniser: a signature test on the first 32 to 64 bytes of a block and the length rule.
 struct Herkenner {
     std::string_view naam;          // "JPEG", "PNG", ... for messages and tests
