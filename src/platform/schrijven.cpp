@@ -139,3 +139,70 @@ tl::expected<Bestand, OsFout> vergrendel_volume(const std::string& pad, const Be
 }
 
 }  // namespace platform
+
+#include <dirent.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/omgeving.hpp"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string> gekoppelde_bronnen() {
+    std::vector<std::string> uit;
+    std::ifstream tabel("/proc/self/mounts");
+    std::string regel;
+    while (std::getline(tabel, regel)) {
+        std::istringstream velden(regel);
+        std::string bron;
+        if (velden >> bron) uit.push_back(bron);
+    }
+    return uit;
+}
+
+bool geclaimd(const std::string& apparaat) {
+    int fd = ::open(apparaat.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EBUSY;
+}
+
+}  // namespace
+
+bool als_volume_in_gebruik(const std::string& pad) {
+    auto echt = echt_pad(pad);
+    if (!echt) return false;
+    std::vector<std::string> apparaten{*echt};
+    if (DIR* lijst = ::opendir("/sys/block")) {
+        while (dirent* item = ::readdir(lijst)) {
+            std::string naam = item->d_name;
+            if (naam.rfind("loop", 0) != 0) continue;
+            std::ifstream achter("/sys/block/" + naam + "/loop/backing_file");
+            std::string bestand;
+            if (std::getline(achter, bestand) && bestand == *echt) {
+                if (geclaimd("/dev/" + naam)) {
+                    ::closedir(lijst);
+                    return true;
+                }
+                apparaten.push_back("/dev/" + naam);
+            }
+        }
+        ::closedir(lijst);
+    }
+    for (const auto& bron : gekoppelde_bronnen()) {
+        auto bron_echt = echt_pad(bron).value_or(bron);
+        for (const auto& apparaat : apparaten) {
+            // The device itself, or one of its partitions (/dev/loop3p1).
+            if (bron_echt == apparaat || (bron_echt.rfind(apparaat + "p", 0) == 0 && apparaat != *echt)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform
