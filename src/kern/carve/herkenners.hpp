@@ -30,7 +30,15 @@ std::optional<Treffer> tiff_lengte(Leesvenster& venster);
 std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& venster);
 
 // Documents, archives, audio and video.
-// (add the declarations of further families here)
+extern const Herkenner pdf_herkenner;
+extern const Herkenner postscript_herkenner;
+extern const Herkenner zip_herkenner;
+extern const Herkenner ole_herkenner;
+extern const Herkenner zevenzip_herkenner;
+extern const Herkenner iso_herkenner;
+extern const Herkenner matroska_herkenner;
+extern const Herkenner riff_herkenner;
+extern const Herkenner mp3_herkenner;
 
 // Every recogniser; no two accept the same probe window.
 std::span<const Herkenner* const> herkenners();
