@@ -278,8 +278,8 @@ TEST(DiepeScan, OnleesbareStukkenWordenNullenEnGeteld) {
 // The real pictures planted at block starts in random bytes: each is found at its place, with its
 // exact length and its type word, and nothing else is found.
 TEST(DiepeScan, EchteBeeldenInWillekeurigeBytes) {
-    auto lijst = hulp::fixture("beelden.lijst");
-    auto img = hulp::fixture("beelden.img");
+    auto lijst = hulp::fixture("diep-beelden.lijst");
+    auto img = hulp::fixture("diep-beelden.img");
     auto bron = open_kopie(img.string());
     ASSERT_TRUE(bron);
     auto u = scan(*bron, 512);
