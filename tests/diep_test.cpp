@@ -275,27 +275,30 @@ TEST(DiepeScan, OnleesbareStukkenWordenNullenEnGeteld) {
     for (const auto& [v, partij] : u.meldingen) EXPECT_EQ(v.tekst, "3 onleesbare blokken overgeslagen");
 }
 
-// The real pictures planted at block starts in random bytes: each is found at its place, with its
-// exact length and its type word, and nothing else is found.
-TEST(DiepeScan, EchteBeeldenInWillekeurigeBytes) {
-    auto lijst = hulp::fixture("diep-beelden.lijst");
-    auto img = hulp::fixture("diep-beelden.img");
-    auto bron = open_kopie(img.string());
+// Real files of every family planted at block starts in random bytes: each is found at its place,
+// with its type word and exactly its bytes, and nothing else is found.
+TEST(DiepeScan, EchteBestandenInWillekeurigeBytes) {
+    auto lijst = hulp::fixture("geplant.lijst");
+    auto bron = open_kopie(hulp::fixture("geplant.img").string());
     ASSERT_TRUE(bron);
     auto u = scan(*bron, 512);
     std::map<uint64_t, const Vondst*> gevonden;
     for (const auto& v : u.lijst) gevonden[*v.plek] = &v;
 
     std::ifstream in(lijst);
-    std::string naam, woord;
+    std::string pad, woord;
     uint64_t plek = 0, lengte = 0;
     size_t aantal = 0;
-    while (in >> naam >> plek >> lengte >> woord) {
+    while (in >> pad >> plek >> lengte >> woord) {
         ++aantal;
-        ASSERT_TRUE(gevonden.contains(plek)) << naam;
-        EXPECT_EQ(gevonden[plek]->grootte, lengte) << naam;
-        EXPECT_EQ(gevonden[plek]->ext, woord) << naam;
+        ASSERT_TRUE(gevonden.contains(plek)) << pad;
+        const Vondst& v = *gevonden[plek];
+        EXPECT_EQ(v.ext, woord) << pad;
+        ASSERT_EQ(v.grootte, lengte) << pad;
+        std::vector<uint8_t> gedragen(lengte);
+        ASSERT_TRUE(lees_op(*bron, std::get<Reeks>(v.inhoud).begin, gedragen));
+        EXPECT_TRUE(gedragen == hulp::lees_bestand(hulp::fixtures() / pad)) << pad;
     }
-    EXPECT_GT(aantal, 15u);
+    EXPECT_GT(aantal, 50u);
     EXPECT_EQ(u.lijst.size(), aantal);
 }
