@@ -367,8 +367,9 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     uint64_t gedekt = stroken.empty() ? 0 : stroken.back().bestand + stroken.back().lengte;
     const uint64_t totaal = std::min(volume.mft_grootte, gedekt) / rg;
     const uint64_t per_partij = std::max<uint64_t>(1, PARTIJ_BYTES / rg);
-    std::vector<uint8_t> buffer(static_cast<size_t>(per_partij * rg), 0);
-    std::vector<bool> gelezen(static_cast<size_t>(per_partij));
+    // A small file table needs no 4 MiB: the buffer holds one batch or all records, whichever is less.
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(per_partij, std::max<uint64_t>(totaal, 1)) * rg), 0);
+    std::vector<bool> gelezen(buffer.size() / rg);
 
     Walk walk{volume, ook_bestaand, {}, {}, {}};
     uint64_t klaar = 0;
