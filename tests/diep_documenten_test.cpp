@@ -45,7 +45,7 @@ TEST(DiepeScanDocumenten, GeplanteBestandenKomenPreciesTerug) {
     }
     // A video cut off by the end of the source is not listed.
     auto film = hulp::lees_bestand(hulp::fixture("documenten/film.mp4"));
-    std::copy(film.begin(), film.begin() + 6000, beeld.end() - 4096);
+    std::copy(film.begin(), film.begin() + 4096, beeld.end() - 4096);
 
     Bron_ b(beeld);
     std::atomic<bool> stop{false};
