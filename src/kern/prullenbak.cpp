@@ -83,11 +83,11 @@ void lees_prullenbakken(const ScanMelder& melder) {
         auto station = platform::station(schijf.letter);
         if (!station || station->wortel.empty()) continue;
         const std::string bak = samen(station->wortel, "$Recycle.Bin");
-        auto gebruikers = platform::lijst_map(bak);
+        auto gebruikers = platform::lijst_items(bak);
         if (!gebruikers) continue;
         for (const auto& gebruiker : *gebruikers) {
             const std::string map = samen(bak, gebruiker.naam);
-            auto items = platform::lijst_map(map);
+            auto items = platform::lijst_items(map);
             if (!items) continue;
             for (const auto& item : *items) {
                 if (item.naam.size() < 2 || item.naam.compare(0, 2, "$I") != 0) continue;
@@ -121,7 +121,7 @@ void lees_prullenbakken(const ScanMelder& melder) {
 void nas_prullenbak(const std::string& map, const std::string& grondmap, const std::string& label,
                     std::vector<Vondst>& uit, const std::atomic<bool>& stop, uint32_t diepte) {
     if (diepte > GROOTSTE_DIEPTE || stop.load()) return;
-    auto items = platform::lijst_map(map);
+    auto items = platform::lijst_items(map);
     if (!items) return;
     for (const auto& item : *items) {
         const std::string pad = samen(map, item.naam);

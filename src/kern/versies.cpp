@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include <fmt/format.h>
-#include <unicode/unistr.h>
 
 #include "kern/tekst.hpp"
 #include "platform/mappen.hpp"
@@ -70,14 +69,6 @@ std::string extensie_uit_naam(std::string_view naam) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return ext;
-}
-
-std::string kleine_letters(std::string_view tekst) {
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())));
-    u.toLower();
-    std::string uit;
-    u.toUTF8String(uit);
-    return uit;
 }
 
 std::string kopie_datum(int64_t tijd) {
@@ -170,7 +161,7 @@ std::vector<Schaduwkopie> zoek_momentopnamen(const std::string& map, const std::
     }
     for (const auto& wortel : wortels) {
         const std::string snapshot = samen(wortel, "#snapshot");
-        auto items = platform::lijst_map(snapshot);
+        auto items = platform::lijst_items(snapshot);
         if (!items) continue;
         // The scanned folder below this root; nothing when it does not lie below it.
         std::string relatief;
@@ -191,7 +182,7 @@ void doorloop_schaduwkopie(const Schaduwkopie& kopie, const std::string& relatie
                            const std::string& weergave, KopieWandeling& staat, const std::atomic<bool>& stop,
                            const ScanMelder& melder) {
     if (stop.load()) return;
-    auto items = platform::lijst_map(samen(kopie.pad, relatief));
+    auto items = platform::lijst_items(samen(kopie.pad, relatief));
     if (!items) return;
     std::vector<Vondst> hier;
     for (const auto& item : *items) {

@@ -55,7 +55,4 @@ std::string kopie_datum(int64_t tijd);
 // follow it, A-Z made lower case; otherwise empty.
 std::string extensie_uit_naam(std::string_view naam);
 
-// Full Unicode lower case (ICU).
-std::string kleine_letters(std::string_view tekst);
-
 }  // namespace kern

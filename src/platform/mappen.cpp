@@ -9,7 +9,7 @@
 
 namespace platform {
 
-tl::expected<std::vector<MapItem>, OsFout> lijst_map(const std::string& map) {
+tl::expected<std::vector<MapItem>, OsFout> lijst_items(const std::string& map) {
     int fd = ::open(map.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return tl::unexpected(laatste_fout());
     DIR* dir = ::fdopendir(fd);

@@ -19,7 +19,7 @@ struct MapItem {
     int64_t gewijzigd = 0;      // last write, seconds since 1970
 };
 
-tl::expected<std::vector<MapItem>, OsFout> lijst_map(const std::string& map);
+tl::expected<std::vector<MapItem>, OsFout> lijst_items(const std::string& map);
 
 // The path's own metadata can be read (a dangling link exists).
 bool bestaat(const std::string& pad);

@@ -53,7 +53,7 @@ std::string schaduwkopie_regels() {
         auto volume = volume_naam(station);
         if (!volume) continue;
         const std::string opnamen = station.wortel + (station.wortel.back() == '/' ? "" : "/") + ".snapshots";
-        auto items = lijst_map(opnamen);
+        auto items = lijst_items(opnamen);
         if (!items) continue;
         for (const auto& item : *items) {
             if (!item.is_map) continue;

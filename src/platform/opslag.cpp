@@ -152,10 +152,10 @@ std::optional<VolumeInformatie> volume_informatie(const Station& station) {
     return VolumeInformatie{"", fstype};
 }
 
-std::optional<Ruimte> schijfruimte(const std::string& map) {
+std::optional<SchijfRuimte> schijfruimte(const std::string& map) {
     struct statvfs st {};
     if (map.empty() || ::statvfs(map.c_str(), &st) != 0) return std::nullopt;
-    return Ruimte{static_cast<uint64_t>(st.f_blocks) * st.f_frsize, static_cast<uint64_t>(st.f_bfree) * st.f_frsize};
+    return SchijfRuimte{static_cast<uint64_t>(st.f_blocks) * st.f_frsize, static_cast<uint64_t>(st.f_bfree) * st.f_frsize};
 }
 
 std::optional<bool> zoekstraf(const std::string& apparaat) {

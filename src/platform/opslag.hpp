@@ -37,11 +37,11 @@ struct VolumeInformatie {
 std::optional<VolumeInformatie> volume_informatie(const Station& station);
 
 // GetDiskFreeSpaceExW's total and free bytes of the whole volume (statvfs), not limited by quotas.
-struct Ruimte {
+struct SchijfRuimte {
     uint64_t totaal = 0;
     uint64_t vrij = 0;
 };
-std::optional<Ruimte> schijfruimte(const std::string& map);
+std::optional<SchijfRuimte> schijfruimte(const std::string& map);
 
 // The device that holds the drive: its mapped device, else the block device mounted where its root lies.
 std::optional<std::string> volume_apparaat(const Station& station);

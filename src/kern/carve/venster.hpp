@@ -19,6 +19,7 @@
 //     kern/bytes.hpp; an overflow means "no file here" (return std::nullopt).
 //   - zoek_vooruit remembers, per needle and for the whole run, where a search already found nothing,
 //     so many hits that search for the same end marker cost one walk of the source, not one each.
+#include <any>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -51,6 +52,9 @@ struct ZoekGeheugen {
         bool gevonden = false;
     };
     std::map<std::string, Leeg, std::less<>> per_naald;
+    // What a length rule learns for the whole run beyond single searches, under the rule's own name
+    // and in its own type (the ZIP rule: which hit each end record seen so far points back to).
+    std::map<std::string, std::any, std::less<>> per_regel;
 };
 
 // The window reader of one hit.
@@ -74,6 +78,29 @@ Leesvenster venster_op(const Bron& bron, uint64_t basis, ZoekGeheugen* geheugen 
 // the source ends first or a read fails.
 [[nodiscard]] std::optional<uint64_t> zoek_vooruit(Leesvenster& venster, uint64_t vanaf, Bytes naald);
 [[nodiscard]] std::optional<uint64_t> zoek_vooruit(Leesvenster& venster, uint64_t vanaf, std::string_view naald);
+
+// Single numbers at a hit-relative offset, through lees_venster; nothing when they cannot be read.
+inline std::optional<uint8_t> venster_u8(Leesvenster& v, uint64_t o) {
+    auto b = lees_venster(v, o, 1);
+    return b ? std::optional<uint8_t>((*b)[0]) : std::nullopt;
+}
+inline std::optional<uint16_t> venster_u16(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 2);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u16_le(*b, 0) : lees_u16_be(*b, 0);
+}
+inline std::optional<uint32_t> venster_u32(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 4);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u32_le(*b, 0) : lees_u32_be(*b, 0);
+}
+inline std::optional<uint64_t> venster_u64(Leesvenster& v, uint64_t o, bool klein_eind) {
+    auto b = lees_venster(v, o, 8);
+    if (!b) return std::nullopt;
+    return klein_eind ? lees_u64_le(*b, 0) : lees_u64_be(*b, 0);
+}
+inline constexpr bool KLEIN_EIND = true;   // little-endian
+inline constexpr bool GROOT_EIND = false;  // big-endian
 
 // One recogniser: a signature test on the first 32 to 64 bytes of a block and the length rule.
 struct Herkenner {
