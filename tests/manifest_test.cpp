@@ -20,22 +20,43 @@ struct Geplant {
     bool gewist = false;
     int intact = 0;
     int64_t gewijzigd = 0;
-    uint64_t record = 0;
+    bool echt = true;  // the bytes at the file's runs are still the original ones
 };
 
+std::vector<std::string> velden_van(const std::string& regel) {
+    std::vector<std::string> v;
+    std::stringstream s(regel);
+    std::string veld;
+    while (std::getline(s, veld, '\t')) v.push_back(veld);
+    return v;
+}
+
+// Columns are found by their header names.
 std::vector<Geplant> lees_manifest(const fs::path& pad) {
     std::ifstream in(pad);
     std::string regel;
-    std::getline(in, regel);  // header
+    std::getline(in, regel);
+    auto kop = velden_van(regel);
+    auto kolom = [&](const char* naam) { return static_cast<size_t>(std::find(kop.begin(), kop.end(), naam) - kop.begin()); };
     std::vector<Geplant> uit;
     while (std::getline(in, regel)) {
-        std::vector<std::string> v;
-        std::stringstream s(regel);
-        std::string veld;
-        while (std::getline(s, veld, '\t')) v.push_back(veld);
-        v.resize(12);
-        uit.push_back({v[0], v[1], v[3], v[5], v[7], v[9], v[11], std::stoull(v[2]), v[4] == "1", std::stoi(v[6]),
-                       std::stoll(v[10]), std::stoull(v[8])});
+        auto v = velden_van(regel);
+        v.resize(kop.size() + 1);
+        auto veld = [&](const char* naam) { return v[std::min(kolom(naam), kop.size())]; };
+        Geplant p;
+        p.map = veld("map");
+        p.naam = veld("naam");
+        p.sha256 = veld("sha256");
+        p.staat = veld("staat");
+        p.opm = veld("opm");
+        p.plek = veld("plek");
+        p.kenmerken = veld("kenmerken");
+        p.grootte = std::stoull(veld("grootte"));
+        p.gewist = veld("gewist") == "1";
+        p.intact = std::stoi(veld("intact"));
+        p.gewijzigd = std::stoll(veld("gewijzigd"));
+        p.echt = veld("echt") != "nee";
+        uit.push_back(std::move(p));
     }
     return uit;
 }
@@ -61,28 +82,9 @@ void vergelijk(const std::string& fixture, uint64_t begin) {
     auto vind = [&](const Geplant& p) {
         return std::find_if(lijst.begin(), lijst.end(), [&](const kern::Vondst& v) { return v.naam == p.naam && v.map == p.map; });
     };
-    // A deleted file whose free clusters a later file took and gave up again is judged intact by the
-    // bitmap, but holds the later file's bytes: its original cannot come back.
-    auto later_overschreven = [&](const Geplant& p, const kern::Vondst& v) {
-        uint64_t cluster = *v.plek / std::get<kern::Stukken>(v.inhoud).clustergrootte;
-        for (const auto& q : planten) {
-            if (q.record <= p.record) continue;
-            auto w = vind(q);
-            if (w == lijst.end() || !std::holds_alternative<kern::Stukken>(w->inhoud)) continue;
-            for (const auto& s : std::get<kern::Stukken>(w->inhoud).stukken)
-                if (s.aanwezig && cluster >= s.lcn && cluster - s.lcn < s.aantal) return true;
-        }
-        return false;
-    };
     hulp::TijdelijkeMap doel;
     size_t verwacht = 0;
     for (const auto& p : planten) {
-        // The builder's compressed file carries no compression flag on disk; the compressed case is
-        // covered on an ntfs-3g volume in the quick-scan tests.
-        if (p.kenmerken.find("gecomprimeerd") != std::string::npos) {
-            verwacht += p.gewist;
-            continue;
-        }
         auto gevonden = vind(p);
         if (!p.gewist || p.staat == "-") {
             EXPECT_EQ(gevonden, lijst.end()) << fixture << ": " << p.map << "\\" << p.naam << " hoort er niet bij";
@@ -98,7 +100,7 @@ void vergelijk(const std::string& fixture, uint64_t begin) {
         EXPECT_EQ(v.grootte, p.grootte) << wie;
         EXPECT_EQ(v.gewijzigd, p.gewijzigd) << wie;
         EXPECT_EQ(v.plek ? std::to_string(*v.plek) : "-", p.plek) << wie;
-        if (p.staat != "goed" || (v.plek && later_overschreven(p, v))) continue;
+        if (p.staat != "goed" || !p.echt) continue;
         auto t = kern::herstel_naar_map(bron, v, doel.pad.string(), true);
         ASSERT_TRUE(t) << wie << ": " << t.error();
         EXPECT_EQ(hulp::sha256(t->pad), p.sha256) << wie;

@@ -186,19 +186,20 @@ tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bro
 Uitvoer nieuwe_uitvoer(platform::Bestand bestand) {
     Uitvoer uit;
     uit.bestand = std::move(bestand);
-    uit.buffer.resize(STUK);
+    uit.buffer.reset(new uint8_t[STUK]);
+    uit.grootte = STUK;
     return uit;
 }
 
 tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& u, std::span<const uint8_t> stuk) {
-    if (stuk.size() <= u.buffer.size() - u.gevuld) {
-        std::memcpy(u.buffer.data() + u.gevuld, stuk.data(), stuk.size());
+    if (stuk.size() <= u.grootte - u.gevuld) {
+        if (!stuk.empty()) std::memcpy(u.buffer.get() + u.gevuld, stuk.data(), stuk.size());
         u.gevuld += stuk.size();
         return {};
     }
     if (auto r = spoel_uitvoer(u); !r) return r;
-    if (stuk.size() >= u.buffer.size()) return platform::schrijf_alles(u.bestand, stuk.data(), stuk.size());
-    std::memcpy(u.buffer.data(), stuk.data(), stuk.size());
+    if (stuk.size() >= u.grootte) return platform::schrijf_alles(u.bestand, stuk.data(), stuk.size());
+    std::memcpy(u.buffer.get(), stuk.data(), stuk.size());
     u.gevuld = stuk.size();
     return {};
 }
@@ -207,12 +208,13 @@ tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& u) {
     if (u.gevuld == 0) return {};
     size_t n = u.gevuld;
     u.gevuld = 0;
-    return platform::schrijf_alles(u.bestand, u.buffer.data(), n);
+    return platform::schrijf_alles(u.bestand, u.buffer.get(), n);
 }
 
 void sluit_uitvoer(Uitvoer& u) {
     (void)spoel_uitvoer(u);
-    u.buffer = {};
+    u.buffer.reset();
+    u.grootte = 0;
     u.bestand = platform::Bestand();
 }
 
