@@ -69,8 +69,13 @@ int main(int argc, char** argv) {
     const char* log = std::getenv("NORVI_PAGINA_LOG");
     programma->logboek = log && std::string(log) == "1";
 
+    // Without a display there can be no window, but a second start still hands its paths over; a
+    // plain GApplication does that without asking GTK for a display (GTK would end the process).
+    const bool scherm = gtk_init_check(&argc, &argv);
+
     // The single-instance guard comes first: a second start hands over its command line.
-    GtkApplication* app = gtk_application_new(app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+    GApplication* app = scherm ? G_APPLICATION(gtk_application_new(app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE))
+                               : g_application_new(app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(app, "command-line", G_CALLBACK(bij_opdrachtregel), programma);
 
     // The native dialogs and message boxes are the shell's own (GtkFileChooserNative, GtkMessageDialog).
@@ -95,16 +100,16 @@ int main(int argc, char** argv) {
     }
 
     GError* fout = nullptr;
-    if (!g_application_register(G_APPLICATION(app), nullptr, &fout)) {
+    if (!g_application_register(app, nullptr, &fout)) {
         std::string tekst = fout ? fout->message : "onbekende fout";
         if (fout) g_error_free(fout);
         fataal("NorviSalv kon niet starten: " + tekst);
     }
-    if (g_application_get_is_remote(G_APPLICATION(app))) {
+    if (g_application_get_is_remote(app)) {
         // Another copy runs: it receives the arguments; this one ends without a window.
-        return g_application_run(G_APPLICATION(app), argc, argv);
+        return g_application_run(app, argc, argv);
     }
-    if (!g_application_get_dbus_connection(G_APPLICATION(app))) {
+    if (!g_application_get_dbus_connection(app)) {
         // No session bus: the guard falls back to a socket in the user's runtime folder.
         auto venster = programma->venster;
         auto uitkomst = norvi::schil::enkel_exemplaar(
@@ -112,11 +117,11 @@ int main(int argc, char** argv) {
             [venster](std::vector<std::string> args, std::string werkmap) { norvi::tweede_start(*venster, args, werkmap); });
         if (uitkomst == norvi::schil::Uitkomst::Doorgegeven) return 0;
     }
-    if (!gtk_init_check(&argc, &argv)) {
+    if (!scherm) {
         const char* scherm = std::getenv("DISPLAY");
         fataal(fmt::format("NorviSalv kon niet starten: geen verbinding met het beeldscherm (DISPLAY={})",
                            scherm ? scherm : "niet gezet"));
     }
-    int status = g_application_run(G_APPLICATION(app), argc, argv);
+    int status = g_application_run(app, argc, argv);
     return status != 0 ? status : programma->venster->eindcode();
 }

@@ -469,8 +469,8 @@ gboolean GtkVenster::bezorg_rij(gpointer self) {
 
 bool GtkVenster::beeindig(int code) {
     eindcode_ = code;
-    GtkApplication* app = app_;
-    op_hoofdlus([app] { g_application_quit(G_APPLICATION(app)); });
+    GApplication* app = app_;
+    op_hoofdlus([app] { g_application_quit(app); });
     return true;
 }
 
@@ -491,7 +491,7 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     schil->omgeving = omgeving;
     schil->gtk_venster = this;
 
-    GtkWidget* w = gtk_application_window_new(app_);
+    GtkWidget* w = gtk_application_window_new(GTK_APPLICATION(app_));
     venster_ = GTK_WINDOW(w);
     schil->venster = venster_;
     gtk_window_set_title(venster_, "NorviSalv");

@@ -24,7 +24,7 @@ inline constexpr const char* INHOUDSREGELS =
 
 class GtkVenster final : public Venster {
 public:
-    explicit GtkVenster(GtkApplication* app) : app_(app) {}
+    explicit GtkVenster(GApplication* app) : app_(app) {}
 
     void stuur(std::string_view naam, const nlohmann::json& payload) override;
     bool beeindig(int code) override;
@@ -39,7 +39,7 @@ public:
 private:
     static gboolean bezorg_rij(gpointer self);
 
-    GtkApplication* app_;
+    GApplication* app_;
     GtkWindow* venster_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::mutex slot_;
