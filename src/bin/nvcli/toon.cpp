@@ -1,7 +1,59 @@
+// The form "toon": a preview of one picture file, written to a file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "kern/beeld.hpp"
+#include "platform/bestand.hpp"
+#include "platform/uitvoer.hpp"
 #include "vormen.hpp"
 
 namespace nvcli {
 
-int toon_vorm(const Argumenten&) { fataal("de vorm \"toon\" is in deze versie nog niet gebouwd"); }
+namespace {
+
+// The text after the last "." of the argument, ASCII lower case, when that dot is not the first
+// character and at most 8 bytes follow it.
+std::string extensie_van(const std::string& argument) {
+    auto punt = argument.rfind('.');
+    if (punt == std::string::npos || punt == 0 || argument.size() - punt - 1 > 8) return {};
+    std::string ext = argument.substr(punt + 1);
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return ext;
+}
+
+}  // namespace
+
+int toon_vorm(const Argumenten& args) {
+    const std::string& invoer = args[2];
+    const std::string& uitvoer = args[3];
+    auto bestand = platform::open_om_te_lezen(invoer);
+    if (!bestand) fataal(platform::fout_tekst(bestand.error()));
+    auto grootte = platform::bestand_grootte(*bestand);
+    if (!grootte) fataal(platform::fout_tekst(grootte.error()));
+    // The decoders take no input of 4 GiB or more; such a file is not read at all.
+    if (*grootte >= kern::GROOTSTE_BEELD_INVOER) {
+        fmt::print("niet: {}\n", "Dit bestand is te groot voor een voorbeeld (4 GiB of meer).");
+        return 0;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(*grootte));
+    auto gelezen = platform::lees_vol(*bestand, 0, data.data(), data.size());
+    if (!gelezen) fataal(platform::fout_tekst(gelezen.error()));
+    data.resize(*gelezen);
+
+    auto beeld = kern::voorbeeld_beeld(extensie_van(invoer), data);
+    if (!beeld) {
+        fmt::print("niet: {}\n", beeld.error());
+        return 0;
+    }
+    if (auto geschreven = platform::schrijf_geheel(uitvoer, beeld->beeld); !geschreven)
+        fataal(platform::fout_tekst(geschreven.error()));
+    fmt::print("{} {} bytes\n", beeld->mime, beeld->beeld.size());
+    return 0;
+}
 
 }  // namespace nvcli

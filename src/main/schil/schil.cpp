@@ -379,7 +379,7 @@ gboolean bij_sleep_beweging(GtkWidget*, GdkDragContext* context, gint, gint, gui
     gdk_drag_status(context, GDK_ACTION_COPY, tijd);
     if (!schil->sleept_van_buiten) {
         schil->sleept_van_buiten = true;
-        schil->gtk_venster->stuur("sleep_binnen", nullptr);
+        schil->gtk_venster->stuur("slepen_binnen", nullptr);
     }
     return TRUE;
 }
@@ -390,7 +390,7 @@ void bij_sleep_weg(GtkWidget* widget, GdkDragContext* context, guint, gpointer d
     g_signal_stop_emission_by_name(widget, "drag-leave");
     if (schil->sleept_van_buiten) {
         schil->sleept_van_buiten = false;
-        schil->gtk_venster->stuur("sleep_weg", nullptr);
+        schil->gtk_venster->stuur("slepen_buiten", nullptr);
     }
 }
 
@@ -416,7 +416,7 @@ void bij_sleep_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkS
     }
     gtk_drag_finish(context, !paden.empty(), FALSE, tijd);
     schil->sleept_van_buiten = false;
-    schil->gtk_venster->stuur("sleep_los", json{{"paths", paden}});
+    schil->gtk_venster->stuur("slepen_los", json{{"paths", paden}});
 }
 
 std::string brug_script(bool logboek) {

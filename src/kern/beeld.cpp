@@ -1,0 +1,444 @@
+#include "kern/beeld.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include <libraw/libraw.h>
+#include <vips/vips8>
+
+namespace kern {
+
+namespace {
+
+constexpr const char* MELDING_HEIC =
+    "Om iPhone-foto's (HEIC) te tonen heeft Windows de extensies \"HEIF Image Extensions\" en \"HEVC Video "
+    "Extensions\" nodig (Microsoft Store). Herstellen werkt ook zonder.";
+constexpr const char* MELDING_PSD =
+    "Dit Photoshop-bestand werd opgeslagen zonder samengesteld beeld (\"Compatibiliteit maximaliseren\" stond uit).";
+constexpr const char* MELDING_EPS = "Dit EPS-bestand bevat geen voorbeeldbeeld.";
+constexpr const char* MELDING_RAW =
+    "Geen voorbeeld in dit RAW-bestand gevonden. Installeer eventueel \"Raw Image Extension\" uit de Microsoft Store.";
+constexpr const char* MELDING_ANDERS = "Windows kan dit beeld niet openen.";
+
+constexpr std::array<std::string_view, 12> RAW_EXTENSIES{"cr2", "cr3", "nef", "nrw", "arw", "srf",
+                                                         "sr2", "pef", "orf", "rw2", "raf", "dng"};
+
+// Embedded JPEGs this short are thumbnails, not previews worth showing.
+constexpr size_t KLEINSTE_INGEBEDDE_JPEG = 4096;
+
+// libvips once per process. The loaders that hand the bytes to large outside libraries (ImageMagick,
+// poppler, OpenSlide, matio ...) are blocked: the input comes from damaged disks. The operation cache
+// is off so that no decoded picture outlives its call.
+bool vips_klaar() {
+    static const bool klaar = [] {
+        if (VIPS_INIT("norvi")) return false;
+        vips_block_untrusted_set(TRUE);
+        vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        return true;
+    }();
+    return klaar;
+}
+
+// Whatever the decoders made of the picture, as 8-bit sRGB with alpha, then PNG without a palette.
+std::optional<std::vector<uint8_t>> als_png(vips::VImage beeld) {
+    if (beeld.interpretation() != VIPS_INTERPRETATION_sRGB || beeld.format() != VIPS_FORMAT_UCHAR)
+        beeld = beeld.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (beeld.bands() > 4) beeld = beeld.extract_band(0, vips::VImage::option()->set("n", 4));
+    if (beeld.bands() == 1) beeld = beeld.bandjoin({beeld, beeld});
+    if (beeld.bands() == 2) beeld = beeld.extract_band(0).bandjoin({beeld.extract_band(0), beeld.extract_band(0), beeld.extract_band(1)});
+    if (beeld.bands() == 3) beeld = beeld.bandjoin_const({255});
+    if (beeld.format() != VIPS_FORMAT_UCHAR) beeld = beeld.cast(VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    size_t lengte = 0;
+    beeld.write_to_buffer(".png", &buffer, &lengte,
+                          vips::VImage::option()->set("palette", false)->set("bitdepth", 8)->set("compression", 6)->set(
+                              "strip", true));
+    std::vector<uint8_t> uit(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + lengte);
+    g_free(buffer);
+    return uit;
+}
+
+// The picture scaled to exactly the size of voorbeeld_maat (when it is larger).
+vips::VImage op_maat(vips::VImage beeld) {
+    auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(beeld.width()), static_cast<uint32_t>(beeld.height()));
+    if (breedte == static_cast<uint32_t>(beeld.width()) && hoogte == static_cast<uint32_t>(beeld.height())) return beeld;
+    return beeld.thumbnail_image(static_cast<int>(breedte), vips::VImage::option()
+                                                                ->set("height", static_cast<int>(hoogte))
+                                                                ->set("size", VIPS_SIZE_FORCE)
+                                                                ->set("no_rotate", true));
+}
+
+// Through libvips: the header first (for the exact size), then its thumbnail operation, which lets the
+// JPEG and HEIF loaders shrink while they decode.
+std::optional<std::vector<uint8_t>> via_vips(Bytes data) {
+    if (!vips_klaar()) return std::nullopt;
+    try {
+        auto kop = vips::VImage::new_from_buffer(data.data(), data.size(), "",
+                                                 vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        if (kop.width() <= 0 || kop.height() <= 0) return std::nullopt;
+        auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
+        vips::VImage beeld = kop;
+        if (breedte != static_cast<uint32_t>(kop.width()) || hoogte != static_cast<uint32_t>(kop.height())) {
+            VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
+            try {
+                beeld = vips::VImage::thumbnail_buffer(blob, static_cast<int>(breedte),
+                                                       vips::VImage::option()
+                                                           ->set("height", static_cast<int>(hoogte))
+                                                           ->set("size", VIPS_SIZE_FORCE)
+                                                           ->set("no_rotate", true));
+            } catch (...) {
+                vips_area_unref(VIPS_AREA(blob));
+                throw;
+            }
+            vips_area_unref(VIPS_AREA(blob));
+            // The thumbnail rounds its scale; the preview's size is the truncated one.
+            if (beeld.width() != static_cast<int>(breedte) || beeld.height() != static_cast<int>(hoogte))
+                beeld = op_maat(beeld).crop(0, 0, std::min<int>(beeld.width(), breedte), std::min<int>(beeld.height(), hoogte));
+        }
+        auto png = als_png(beeld);
+        vips_error_clear();
+        return png;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+// Data whose start names a camera RAW container that LibRaw should see before libvips: TIFF-based
+// raws would otherwise give only their first (thumbnail) directory.
+bool lijkt_raw(Bytes data) {
+    auto begint = [&](size_t o, std::string_view teken) {
+        auto stuk = plak(data, o, teken.size());
+        return stuk && std::memcmp(stuk->data(), teken.data(), teken.size()) == 0;
+    };
+    return begint(0, std::string_view("II*\0", 4)) || begint(0, std::string_view("MM\0*", 4)) || begint(0, "IIRO") ||
+           begint(0, "IIRS") || begint(0, std::string_view("IIU\0", 4)) || begint(0, "FUJIFILM") || begint(4, "ftypcrx");
+}
+
+// Through LibRaw: demosaiced at half size when that still leaves more than the preview needs.
+std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
+    if (!vips_klaar()) return std::nullopt;
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    raw->imgdata.params.max_raw_memory_mb = 1024;
+    if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) return std::nullopt;
+    auto& maat = raw->imgdata.sizes;
+    if (maat.width == 0 || maat.height == 0) return std::nullopt;
+    if (std::max<uint32_t>(maat.width, maat.height) >= 2 * VOORBEELD_ZIJDE) raw->imgdata.params.half_size = 1;
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) return std::nullopt;
+    int fout = 0;
+    libraw_processed_image_t* beeld = raw->dcraw_make_mem_image(&fout);
+    if (beeld == nullptr) return std::nullopt;
+    std::optional<std::vector<uint8_t>> uit;
+    if (fout == LIBRAW_SUCCESS && beeld->type == LIBRAW_IMAGE_BITMAP && beeld->colors == 3 && beeld->bits == 8 &&
+        beeld->width > 0 && beeld->height > 0) {
+        try {
+            auto vimg = vips::VImage::new_from_memory(beeld->data, beeld->data_size, beeld->width, beeld->height, 3,
+                                                      VIPS_FORMAT_UCHAR);
+            uit = als_png(op_maat(vimg));
+        } catch (const vips::VError&) {
+            uit.reset();
+        }
+        vips_error_clear();
+    }
+    LibRaw::dcraw_clear_mem(beeld);
+    return uit;
+}
+
+bool is_raw_extensie(std::string_view ext) {
+    return std::find(RAW_EXTENSIES.begin(), RAW_EXTENSIES.end(), ext) != RAW_EXTENSIES.end();
+}
+
+tl::expected<Voorbeeld, std::string> png_of(std::optional<std::vector<uint8_t>> png, const char* melding) {
+    if (!png) return tl::make_unexpected(std::string(melding));
+    return Voorbeeld{"image/png", std::move(*png)};
+}
+
+}  // namespace
+
+std::pair<uint32_t, uint32_t> voorbeeld_maat(uint32_t breedte, uint32_t hoogte) {
+    uint64_t langste = std::max(breedte, hoogte);
+    if (langste <= VOORBEELD_ZIJDE) return {breedte, hoogte};
+    auto zijde = [&](uint64_t z) { return static_cast<uint32_t>(std::max<uint64_t>(1, z * VOORBEELD_ZIJDE / langste)); };
+    return {zijde(breedte), zijde(hoogte)};
+}
+
+std::optional<std::vector<uint8_t>> wic_naar_png(Bytes data) {
+    if (data.empty() || data.size() >= GROOTSTE_BEELD_INVOER) return std::nullopt;
+    if (lijkt_raw(data)) {
+        if (auto png = via_libraw(data)) return png;
+        return via_vips(data);
+    }
+    if (auto png = via_vips(data)) return png;
+    return via_libraw(data);
+}
+
+std::optional<std::vector<uint8_t>> rgb_naar_png(Bytes pixels, uint32_t breedte, uint32_t hoogte) {
+    if (breedte == 0 || hoogte == 0 || !vips_klaar()) return std::nullopt;
+    auto nodig = product(product(breedte, hoogte).value_or(UINT64_MAX), 3);
+    if (!nodig || *nodig != pixels.size() || breedte > INT32_MAX || hoogte > INT32_MAX) return std::nullopt;
+    try {
+        auto beeld = vips::VImage::new_from_memory(const_cast<uint8_t*>(pixels.data()), pixels.size(),
+                                                   static_cast<int>(breedte), static_cast<int>(hoogte), 3, VIPS_FORMAT_UCHAR);
+        auto png = als_png(beeld);
+        vips_error_clear();
+        return png;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+void packbits_uitpakken(Bytes ingepakt, std::span<uint8_t> rij) {
+    size_t i = 0;
+    size_t uit = 0;
+    while (uit < rij.size() && i < ingepakt.size()) {
+        auto n = static_cast<int8_t>(ingepakt[i++]);
+        if (n >= 0) {
+            size_t aantal = std::min<size_t>({static_cast<size_t>(n) + 1, rij.size() - uit, ingepakt.size() - i});
+            std::memcpy(rij.data() + uit, ingepakt.data() + i, aantal);
+            uit += aantal;
+            i += aantal;
+        } else if (n != -128) {
+            if (i >= ingepakt.size()) break;
+            uint8_t waarde = ingepakt[i++];
+            size_t aantal = std::min<size_t>(static_cast<size_t>(1 - n), rij.size() - uit);
+            std::memset(rij.data() + uit, waarde, aantal);
+            uit += aantal;
+        }
+    }
+}
+
+std::optional<RgbBeeld> psd_samengesteld(Bytes data) {
+    if (data.size() < 30 || std::memcmp(data.data(), "8BPS", 4) != 0) return std::nullopt;
+    const bool psb = lees_u16_be(data, 4) == 2;
+    const uint32_t kanalen = lees_u16_be(data, 12);
+    const uint32_t hoogte = lees_u32_be(data, 14);
+    const uint32_t breedte = lees_u32_be(data, 18);
+    const uint32_t diepte = lees_u16_be(data, 22);
+    const uint32_t modus = lees_u16_be(data, 24);
+    if (hoogte == 0 || breedte == 0 || (diepte != 8 && diepte != 16)) return std::nullopt;
+    if (static_cast<uint64_t>(hoogte) * breedte > 400'000'000ULL) return std::nullopt;
+    if (kanalen == 0) return std::nullopt;
+    const uint64_t bps = diepte / 8;
+
+    // Colour-mode data, image resources, layer and mask section, then the image data.
+    const uint64_t kleurlengte = lees_u32_be(data, 26);
+    auto na_kleur = som(30, kleurlengte);
+    if (!na_kleur || !past(data, *na_kleur, 4)) return std::nullopt;
+    auto lagen = som(*na_kleur + 4, lees_u32_be(data, *na_kleur));
+    if (!lagen) return std::nullopt;
+    const uint64_t veldbreedte = psb ? 8 : 4;
+    auto veld = plak(data, *lagen, veldbreedte);
+    if (!veld) return std::nullopt;
+    const uint64_t laaglengte = psb ? lees_u64_be(*veld, 0) : lees_u32_be(*veld, 0);
+    auto beelddata = som(*lagen + veldbreedte, laaglengte);
+    if (!beelddata) return std::nullopt;
+    auto compressieveld = plak(data, *beelddata, 2);
+    if (!compressieveld) return std::nullopt;
+    const uint16_t compressie = lees_u16_be(*compressieveld, 0);
+    if (compressie > 1) return std::nullopt;
+    const uint64_t pixels_begin = *beelddata + 2;
+
+    // Whole steps: every u-th row and column, the first (high) byte of a sample.
+    const uint64_t langste = std::max(breedte, hoogte);
+    const uint32_t stap = static_cast<uint32_t>(std::max<uint64_t>(1, (langste + VOORBEELD_ZIJDE - 1) / VOORBEELD_ZIJDE));
+    const auto uit_b = static_cast<uint32_t>((uint64_t{breedte} + stap - 1) / stap);
+    const auto uit_h = static_cast<uint32_t>((uint64_t{hoogte} + stap - 1) / stap);
+    const uint32_t vlakken = std::min<uint32_t>(kanalen, 4);
+    const size_t vlakgrootte = static_cast<size_t>(uit_b) * uit_h;
+    std::vector<std::vector<uint8_t>> vlak(vlakken, std::vector<uint8_t>(vlakgrootte, 0));
+    const uint64_t rijbytes = breedte * bps;
+
+    auto neem_rij = [&](Bytes rij, uint32_t kanaal, uint32_t uit_rij) {
+        uint8_t* doel = vlak[kanaal].data() + static_cast<size_t>(uit_rij) * uit_b;
+        for (uint32_t x = 0; x < uit_b; ++x) {
+            uint64_t o = static_cast<uint64_t>(x) * stap * bps;
+            doel[x] = o < rij.size() ? rij[o] : 0;
+        }
+    };
+
+    if (compressie == 0) {
+        auto kanaalbytes = product(rijbytes, hoogte);
+        if (!kanaalbytes) return std::nullopt;
+        for (uint32_t k = 0; k < vlakken; ++k) {
+            for (uint32_t r = 0; r < uit_h; ++r) {
+                uint64_t y = static_cast<uint64_t>(r) * stap;
+                auto begin = som(pixels_begin, *kanaalbytes * k + y * rijbytes);  // both below 2^33 * 2^29
+                if (!begin) return std::nullopt;
+                auto rij = plak(data, *begin, rijbytes);
+                if (!rij) return std::nullopt;
+                neem_rij(*rij, k, r);
+            }
+        }
+    } else {
+        // A table of packed row lengths, one per row of every channel, then the rows in channel order.
+        const uint64_t tel_breedte = psb ? 4 : 2;
+        auto rijen = product(hoogte, kanalen);
+        auto tabel_lengte = rijen ? product(*rijen, tel_breedte) : std::nullopt;
+        auto tabel = tabel_lengte ? plak(data, pixels_begin, *tabel_lengte) : std::nullopt;
+        if (!tabel) return std::nullopt;
+        uint64_t pos = pixels_begin + *tabel_lengte;
+        // The row buffer needs no more than the packed bytes can fill (a header and a byte give at most
+        // 128 bytes): a header claiming a huge width on a small file stays small here.
+        std::vector<uint8_t> rij;
+        for (uint32_t k = 0; k < vlakken; ++k) {
+            for (uint32_t y = 0; y < hoogte; ++y) {
+                uint64_t index = static_cast<uint64_t>(k) * hoogte + y;
+                uint64_t lengte = psb ? lees_u32_be(*tabel, index * 4) : lees_u16_be(*tabel, index * 2);
+                if (y % stap == 0) {
+                    auto ingepakt = plak(data, pos, lengte);
+                    if (!ingepakt) return std::nullopt;
+                    rij.assign(static_cast<size_t>(std::min<uint64_t>(rijbytes, lengte * 128)), 0);
+                    packbits_uitpakken(*ingepakt, rij);
+                    neem_rij(rij, k, y / stap);
+                }
+                pos += lengte;  // at most 2^32 rows of at most 2^32 bytes each
+            }
+        }
+    }
+
+    RgbBeeld uit;
+    uit.breedte = uit_b;
+    uit.hoogte = uit_h;
+    uit.pixels.resize(vlakgrootte * 3);
+    auto zet = [&](auto kleur) {
+        for (size_t i = 0; i < vlakgrootte; ++i) {
+            auto [r, g, b] = kleur(i);
+            uit.pixels[i * 3] = r;
+            uit.pixels[i * 3 + 1] = g;
+            uit.pixels[i * 3 + 2] = b;
+        }
+    };
+    using Rgb = std::array<uint8_t, 3>;
+    switch (modus) {
+        case 3:
+            if (kanalen < 3) return std::nullopt;
+            zet([&](size_t i) { return Rgb{vlak[0][i], vlak[1][i], vlak[2][i]}; });
+            break;
+        case 4:
+            if (kanalen < 4) return std::nullopt;
+            // Photoshop keeps CMYK inverted: these products are the visible colours.
+            zet([&](size_t i) {
+                unsigned k = vlak[3][i];
+                return Rgb{static_cast<uint8_t>(vlak[0][i] * k / 255), static_cast<uint8_t>(vlak[1][i] * k / 255),
+                           static_cast<uint8_t>(vlak[2][i] * k / 255)};
+            });
+            break;
+        case 0:
+        case 1:
+        case 2:
+        case 8: zet([&](size_t i) { return Rgb{vlak[0][i], vlak[0][i], vlak[0][i]}; }); break;
+        default: return std::nullopt;
+    }
+    return uit;
+}
+
+std::optional<Bytes> eps_voorbeeld(Bytes data) {
+    static constexpr uint8_t KOP[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+    if (data.size() < 31 || std::memcmp(data.data(), KOP, 4) != 0) return std::nullopt;
+    uint32_t offset = lees_u32_le(data, 20);
+    uint32_t lengte = lees_u32_le(data, 24);
+    if (lengte == 0) return std::nullopt;
+    return plak(data, offset, lengte);
+}
+
+std::optional<Bytes> grootste_jpeg(Bytes data) {
+    const size_t n = data.size();
+    if (n < 5) return std::nullopt;
+    // Marker positions of walks that failed. The walk from a marker onward depends on its position only,
+    // so a later candidate that reaches one fails too: without this, a long JPEG without its end
+    // marker would be walked once for every FF D8 FF inside it.
+    std::vector<uint64_t> dood;
+    auto is_dood = [&](size_t p) { return !dood.empty() && (dood[p / 64] >> (p % 64) & 1) != 0; };
+    std::vector<size_t> spoor;
+
+    std::optional<std::pair<size_t, size_t>> beste;  // begin, length
+    size_t c = 0;
+    while (c + 5 < n) {
+        if (!(data[c] == 0xFF && data[c + 1] == 0xD8 && data[c + 2] == 0xFF)) {
+            ++c;
+            continue;
+        }
+        spoor.clear();
+        // The walk: the position of the end-of-image marker, or nothing when the candidate is given up.
+        auto loop = [&]() -> std::optional<size_t> {
+            size_t i = c + 2;
+            while (true) {
+                while (i < n && data[i] != 0xFF) ++i;
+                while (i < n && data[i] == 0xFF) ++i;
+                if (i >= n) return std::nullopt;
+                const size_t p = i;
+                const uint8_t m = data[p];
+                if (is_dood(p)) return std::nullopt;
+                spoor.push_back(p);
+                if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+                    i = p + 1;
+                } else if (m == 0xD9) {
+                    return p;
+                } else {
+                    if (p + 2 >= n) return std::nullopt;
+                    const size_t lengte = lees_u16_be(data, p + 1);
+                    if (m != 0xDA && lengte < 2) return std::nullopt;
+                    i = p + 1 + lengte;
+                    if (m == 0xDA) {
+                        // Compressed data: FF 00 and the restart markers are data; any other FF is a marker.
+                        while (i < n) {
+                            if (data[i] != 0xFF) {
+                                ++i;
+                                continue;
+                            }
+                            if (i + 1 >= n) return std::nullopt;
+                            uint8_t volgende = data[i + 1];
+                            if (volgende == 0x00 || (volgende >= 0xD0 && volgende <= 0xD7)) {
+                                i += 2;
+                                continue;
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+        };
+        auto eind = loop();
+        if (!eind) {
+            if (dood.empty()) dood.assign(n / 64 + 1, 0);
+            for (size_t p : spoor) dood[p / 64] |= uint64_t{1} << (p % 64);
+            ++c;
+            continue;
+        }
+        size_t lengte = *eind - c + 1;
+        if (!beste || lengte > beste->second) beste = std::pair{c, lengte};
+        if (*eind + 5 >= n) break;
+        c = *eind + 1;
+    }
+    if (!beste) return std::nullopt;
+    return data.subspan(beste->first, beste->second);
+}
+
+tl::expected<Voorbeeld, std::string> voorbeeld_beeld(std::string_view ext, Bytes data) {
+    if (ext == "heic" || ext == "heif") return png_of(wic_naar_png(data), MELDING_HEIC);
+    if (ext == "psd" || ext == "psb") {
+        auto beeld = psd_samengesteld(data);
+        if (!beeld) return tl::make_unexpected(std::string(MELDING_PSD));
+        return png_of(rgb_naar_png(beeld->pixels, beeld->breedte, beeld->hoogte), MELDING_PSD);
+    }
+    if (ext == "eps") {
+        auto tiff = eps_voorbeeld(data);
+        return png_of(tiff ? wic_naar_png(*tiff) : std::nullopt, MELDING_EPS);
+    }
+    if (is_raw_extensie(ext)) {
+        if (auto png = wic_naar_png(data)) return Voorbeeld{"image/png", std::move(*png)};
+        auto jpeg = grootste_jpeg(data);
+        if (jpeg && jpeg->size() > KLEINSTE_INGEBEDDE_JPEG)
+            return Voorbeeld{"image/jpeg", std::vector<uint8_t>(jpeg->begin(), jpeg->end())};
+        return tl::make_unexpected(std::string(MELDING_RAW));
+    }
+    return png_of(wic_naar_png(data), MELDING_ANDERS);
+}
+
+}  // namespace kern

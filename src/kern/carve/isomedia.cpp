@@ -1,0 +1,74 @@
+// ISO base media files (MP4, QuickTime, M4A, 3GP, HEIC, AVIF, CR3): the top-level boxes follow each
+// other to the end of the file; the major brand of the first box names the kind.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "kern/carve/media.hpp"
+#include "kern/carve/herkenners.hpp"
+
+namespace kern {
+namespace {
+
+constexpr uint64_t ISO_MAXIMUM = 68719476736ULL;  // 64 GiB
+
+std::string_view vier(Bytes b, size_t o) { return {reinterpret_cast<const char*>(b.data() + o), 4}; }
+
+const char* woord_van_merk(std::string_view merk) {
+    if (merk == "M4A " || merk == "M4B ") return "m4a";
+    if (merk == "avif") return "avif";
+    if (merk == "crx ") return "cr3";
+    for (std::string_view h : {"heic", "heim", "heis", "heix", "mif1", "msf1"})
+        if (merk == h) return "heic";
+    if (merk == "qt  ") return "mov";
+    if (merk.starts_with("3gp") || merk.starts_with("3g2")) return "3gp";
+    return "mp4";
+}
+
+bool is_bovenste_doos(std::string_view soort) {
+    static constexpr std::array<std::string_view, 20> DOZEN{
+        "ftyp", "moov", "mdat", "free", "skip", "wide", "uuid", "meta", "pnot", "udta",
+        "moof", "mfra", "sidx", "styp", "pdin", "prfl", "junk", "iinf", "iloc", "idat"};
+    return std::find(DOZEN.begin(), DOZEN.end(), soort) != DOZEN.end();
+}
+
+}  // namespace
+
+std::optional<Treffer> iso_lengte(Leesvenster& venster) {
+    auto kop = lees_venster(venster, 0, 12);
+    if (!kop) return std::nullopt;
+    const std::string woord = woord_van_merk(vier(*kop, 8));
+
+    uint64_t p = 0;
+    bool media_gezien = false;
+    for (;;) {
+        auto doos = lees_venster(venster, p, 16);
+        if (!doos) break;  // the source ends or refuses: the boxes so far make the file
+        const std::string_view soort = vier(*doos, 4);
+        if (!is_bovenste_doos(soort)) break;
+        uint64_t grootte = lees_u32_be(*doos, 0);
+        if (grootte == 1) grootte = lees_u64_be(*doos, 8);
+        if (grootte == 0) return std::nullopt;  // "to the end of the file": no end to give
+        if (grootte < 8) break;
+        if (soort == "moov" || soort == "mdat" || soort == "meta") media_gezien = true;
+        // A 64-bit size can wrap the position back to an earlier box; that is no file.
+        auto volgende = som(p, grootte);
+        if (!volgende || *volgende > ISO_MAXIMUM) return std::nullopt;
+        p = *volgende;
+    }
+    if (!media_gezien || p <= 32) return std::nullopt;
+    return Treffer{woord, p};
+}
+
+namespace {
+// A file-type box of 8 to 512 bytes at the start.
+bool iso_handtekening(Bytes probe) {
+    if (probe[0] != 0 || probe[1] != 0) return false;
+    const uint32_t grootte = lees_u32_be(probe, 0);
+    return grootte >= 8 && grootte <= 512 && begint_met(probe.subspan(4), "ftyp");
+}
+}  // namespace
+
+const Herkenner iso_herkenner{"ISO media", std::string_view("\0", 1), iso_handtekening, iso_lengte};
+
+}  // namespace kern

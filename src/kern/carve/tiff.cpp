@@ -1,0 +1,157 @@
+// TIFF and the camera RAW files built on it: visit the image file directories and take the end of
+// the file to be the furthest byte any of them points at. The maker (or a DNG tag) names the type.
+#include <algorithm>
+#include <unordered_set>
+
+#include "kern/carve/herkenners.hpp"
+
+namespace kern {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr uint64_t GROOTSTE_OFFSET = 1073741824;
+constexpr uint32_t GROOTSTE_IFDS = 65;
+constexpr uint64_t GROOTSTE_INGANGEN = 1000;
+constexpr uint64_t GROOTSTE_WAARDEN = 100000;
+
+bool tiff_handtekening(Bytes p) { return begint_met(p, "II\x2A\x00"sv) || begint_met(p, "MM\x00\x2A"sv); }
+
+// Bytes per value of a TIFF field type (type 13, IFD, as 4); 0 for types outside the table.
+uint64_t waardegrootte(uint16_t soort) {
+    switch (soort) {
+        case 1: case 2: case 6: case 7: return 1;
+        case 3: case 8: return 2;
+        case 4: case 9: case 11: case 13: return 4;
+        case 5: case 10: case 12: return 8;
+        default: return 0;
+    }
+}
+
+uint64_t datagrootte(uint16_t soort, uint64_t aantal) {
+    return soort >= 3 && soort <= 13 ? aantal * waardegrootte(soort) : aantal;  // < 2^35
+}
+
+std::string_view soortwoord(bool cr_kop, bool dng, const std::string& merk) {
+    if (cr_kop) return "cr2";
+    if (dng) return "dng";
+    if (merk.starts_with("NIKON")) return "nef";
+    if (merk.starts_with("SONY")) return "arw";
+    if (merk.starts_with("CANON")) return "cr2";
+    if (merk.starts_with("PENTAX")) return "pef";
+    return "tif";
+}
+
+}  // namespace
+
+std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& v) {
+    auto u16 = [&](Bytes b, size_t o) { return klein_eind ? lees_u16_le(b, o) : lees_u16_be(b, o); };
+    auto u32 = [&](Bytes b, size_t o) { return klein_eind ? lees_u32_le(b, o) : lees_u32_be(b, o); };
+    const uint16_t soort = u16(ingang, 2);
+    const uint64_t aantal = u32(ingang, 4);
+    if (aantal == 0 || aantal > GROOTSTE_WAARDEN) return {};
+    const uint64_t breedte = soort == 3 ? 2 : 4;
+    Bytes bron = ingang.subspan(8, 4);
+    if (aantal * breedte > 4) {
+        auto buiten = lees_venster(v, u32(ingang, 8), aantal * breedte);
+        if (!buiten) return {};
+        bron = *buiten;
+    }
+    std::vector<uint64_t> uit;
+    uit.reserve(static_cast<size_t>(aantal));
+    for (uint64_t i = 0; i < aantal; ++i) uit.push_back(breedte == 2 ? u16(bron, i * 2) : u32(bron, i * 4));
+    return uit;
+}
+
+std::optional<Treffer> tiff_lengte(Leesvenster& v) {
+    auto kop = lees_venster(v, 0, 16);
+    if (!kop) return std::nullopt;
+    const bool klein = (*kop)[0] == 'I';
+    const bool cr_kop = (*kop)[8] == 'C' && (*kop)[9] == 'R';
+    auto u16 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u16_le(b, o) : lees_u16_be(b, o); };
+    auto u32 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u32_le(b, o) : lees_u32_be(b, o); };
+
+    std::vector<uint64_t> stapel{u32(*kop, 4)};
+    std::unordered_set<uint64_t> bezocht;
+    // No more offsets are taken on than can still be visited: a crafted list of SubIFDs of 100,000
+    // values must not fill the stack.
+    auto duw = [&](uint64_t f) {
+        if (stapel.size() + bezocht.size() < GROOTSTE_IFDS) stapel.push_back(f);
+    };
+    uint32_t gezien = 0;
+    uint64_t einde = 8;
+    std::optional<std::string> merk;
+    bool dng = false;
+
+    while (!stapel.empty()) {
+        const uint64_t f = stapel.back();
+        stapel.pop_back();
+        if (f < 8 || f > GROOTSTE_OFFSET) continue;
+        if (!bezocht.insert(f).second || gezien >= GROOTSTE_IFDS) continue;
+        auto telling = venster_u16(v, f, klein);
+        if (!telling) return std::nullopt;
+        const uint64_t n = *telling;
+        if (n == 0 || n > GROOTSTE_INGANGEN) {
+            if (gezien == 0) return std::nullopt;
+            ++gezien;
+            continue;
+        }
+        // A copy: reading value arrays below moves the window.
+        auto lezing = lees_venster(v, f + 2, 12 * n + 4);
+        if (!lezing) return std::nullopt;
+        const std::vector<uint8_t> ifd(lezing->begin(), lezing->end());
+        const Bytes ingangen(ifd);
+        einde = std::max(einde, f + 2 + 12 * n + 4);
+        if (uint64_t volgende = u32(ingangen, 12 * n); volgende != 0) duw(volgende);
+
+        std::vector<uint64_t> offsets, tellingen;
+        uint64_t jpeg_begin = 0, jpeg_lengte = 0;
+        for (uint64_t i = 0; i < n; ++i) {
+            Bytes ingang = ingangen.subspan(i * 12, 12);
+            const uint64_t tag = u16(ingang, 0);
+            const auto soort = static_cast<uint16_t>(u16(ingang, 2));
+            const uint64_t aantal = u32(ingang, 4);
+            const uint64_t waarde = u32(ingang, 8);
+            const uint64_t grootte = datagrootte(soort, aantal);
+            if (grootte > 4) einde = std::max(einde, waarde + grootte);
+            switch (tag) {
+                case 271:
+                    if (!merk) {
+                        const uint64_t lang = std::min<uint64_t>(aantal, 32);
+                        std::optional<Bytes> tekst =
+                            aantal <= 4 ? std::optional<Bytes>(ingang.subspan(8, lang)) : lees_venster(v, waarde, lang);
+                        if (tekst) {
+                            // Only the maker's leading ASCII word is compared, so upper-casing the
+                            // ASCII letters of the bytes is all the text needs.
+                            std::string m(tekst->begin(), tekst->end());
+                            for (char& c : m)
+                                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                            merk = std::move(m);
+                        }
+                    }
+                    break;
+                case 273: case 324: offsets = tiff_waarden(ingang, klein, v); break;
+                case 279: case 325: tellingen = tiff_waarden(ingang, klein, v); break;
+                case 330:
+                    for (uint64_t f2 : tiff_waarden(ingang, klein, v)) duw(f2);
+                    break;
+                case 513: jpeg_begin = waarde; break;
+                case 514: jpeg_lengte = waarde; break;
+                case 34665: duw(waarde); break;
+                case 50706: dng = true; break;
+                default: break;
+            }
+        }
+        for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
+            einde = std::max(einde, offsets[i] + tellingen[i]);
+        if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
+        ++gezien;
+    }
+    if (einde < 64 || einde > GROOTSTE_OFFSET) return std::nullopt;
+    return Treffer{std::string(soortwoord(cr_kop, dng, merk.value_or(""))), einde};
+}
+
+const Herkenner tiff_herkenner{"TIFF", "IM", tiff_handtekening, tiff_lengte};
+
+}  // namespace kern

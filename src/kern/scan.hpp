@@ -1,0 +1,23 @@
+#pragma once
+// The scan of one opened source window: tell the file system, quick scan on NTFS, deep scan on
+// request. Every result reaches the caller through the melder, numbered from 1.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "kern/bron.hpp"
+#include "kern/carve/diep.hpp"
+#include "kern/mod.hpp"
+
+namespace kern {
+
+// The offsets of the results that are Goed and have a plek.
+BekendePlekken bekende_plekken(const std::vector<Vondst>& vondsten);
+
+// Nothing, or the message of toegang_melding when the first sector cannot be read.
+std::optional<std::string> doorzoek_bron(const Bron& bron, bool diep, bool alleen_vrij, bool ook_bestaand,
+                                         const std::atomic<bool>& stop, const ScanMelder& melder);
+
+}  // namespace kern

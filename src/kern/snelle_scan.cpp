@@ -1,0 +1,419 @@
+// The quick scan: one walk over the file table in 4 MiB batches of records, then the judgement of
+// every deleted file against the volume bitmap.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "kern/bytes.hpp"
+#include "kern/ntfs.hpp"
+#include "kern/tekst.hpp"
+
+namespace kern {
+
+namespace {
+
+constexpr uint64_t PARTIJ_BYTES = 4194304;
+constexpr uint64_t WORTEL = 5;
+constexpr uint64_t NUMMER_MASKER = 0x0000FFFFFFFFFFFFULL;
+constexpr size_t MAX_MAPNAMEN = 64;
+constexpr uint8_t DOS_NAAMRUIMTE = 2;
+
+// A stretch of the file table that lies on the volume in one piece and inside the source.
+struct Strook {
+    uint64_t bestand = 0;  // byte offset in the file table
+    uint64_t volume = 0;   // byte offset on the volume
+    uint64_t lengte = 0;
+};
+
+// The present runs of the file table as volume stretches, physically contiguous neighbours merged
+// and every stretch clipped to the source: bytes past the source's end read as nothing, so clipping
+// changes no result and keeps a run that claims 2^60 clusters from driving the walk.
+std::vector<Strook> stroken_van(const NtfsVolume& volume, const Bron& bron) {
+    std::vector<Strook> uit;
+    uint64_t bestand = 0;
+    for (const Stuk& stuk : volume.mft_stukken) {
+        auto lengte = product(stuk.aantal, volume.clustergrootte);
+        if (!lengte) break;
+        auto volgende = som(bestand, *lengte);
+        if (!volgende) break;
+        if (stuk.aanwezig) {
+            auto basis = product(stuk.lcn, volume.clustergrootte);
+            if (basis && *basis < bron.lengte) {
+                Strook s{bestand, *basis, std::min(*lengte, bron.lengte - *basis)};
+                if (!uit.empty() && uit.back().bestand + uit.back().lengte == s.bestand &&
+                    uit.back().volume + uit.back().lengte == s.volume)
+                    uit.back().lengte += s.lengte;
+                else if (s.lengte > 0)
+                    uit.push_back(s);
+            }
+        }
+        bestand = *volgende;
+    }
+    return uit;
+}
+
+struct MapInfo {
+    std::string naam;
+    uint64_t ouder = 0;
+    uint16_t volgnummer = 0;
+    bool in_gebruik = false;
+};
+
+struct Kandidaat {
+    std::string naam;
+    uint64_t ouder = 0;
+    std::optional<Attribuut> data;
+    uint64_t nummer = 0;
+    int64_t gewijzigd = 0;
+    bool heeft_lijst = false;
+    bool in_gebruik = false;
+};
+
+// Counts clusters in use over a range by arithmetic: set bits through a prefix count per block of
+// the bitmap, and every cluster past the bitmap or the volume as in use. No loop per cluster.
+class Bezetting {
+public:
+    explicit Bezetting(const NtfsVolume& volume) : volume_(volume) {
+        if (!volume.bitmap) return;
+        const auto& bm = *volume.bitmap;
+        grens_ = std::min<uint64_t>(volume.clusters, uint64_t{bm.size()} * 8);
+        voor_blok_.reserve(bm.size() / BLOK + 2);
+        uint64_t totaal = 0;
+        for (size_t b = 0; b < bm.size(); b += BLOK) {
+            voor_blok_.push_back(totaal);
+            totaal += tel_bytes(b, std::min(bm.size(), b + BLOK));
+        }
+        voor_blok_.push_back(totaal);
+    }
+
+    // Clusters in use among [lcn, lcn + aantal); the caller made sure the end does not overflow.
+    uint64_t bezet(uint64_t lcn, uint64_t aantal) const {
+        uint64_t eind = lcn + aantal;
+        if (lcn >= grens_) return aantal;
+        uint64_t hoog = std::min(eind, grens_);
+        return (bits_voor(hoog) - bits_voor(lcn)) + (eind - hoog);
+    }
+
+private:
+    static constexpr size_t BLOK = 1024;
+
+    uint64_t tel_bytes(size_t van, size_t tot) const {
+        const auto& bm = *volume_.bitmap;
+        uint64_t n = 0;
+        size_t i = van;
+        for (; i + 8 <= tot; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, bm.data() + i, 8);
+            n += static_cast<uint64_t>(std::popcount(w));
+        }
+        for (; i < tot; ++i) n += static_cast<uint64_t>(std::popcount(bm[i]));
+        return n;
+    }
+
+    // Set bits among clusters [0, c), c at most grens_.
+    uint64_t bits_voor(uint64_t c) const {
+        size_t byte = static_cast<size_t>(c / 8);
+        size_t blok = byte / BLOK;
+        uint64_t n = voor_blok_[blok] + tel_bytes(blok * BLOK, byte);
+        if (c % 8) n += static_cast<uint64_t>(std::popcount(static_cast<uint8_t>((*volume_.bitmap)[byte] & ((1u << (c % 8)) - 1))));
+        return n;
+    }
+
+    const NtfsVolume& volume_;
+    uint64_t grens_ = 0;
+    std::vector<uint64_t> voor_blok_;
+};
+
+std::string extensie_van(const std::string& naam) {
+    auto punt = naam.rfind('.');
+    if (punt == std::string::npos || punt == 0) return {};
+    std::string ext = naam.substr(punt + 1);
+    if (ext.empty() || ext.size() > 8) return {};
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+std::string map_van(uint64_t ouder, const std::unordered_map<uint64_t, MapInfo>& mappen) {
+    std::vector<const std::string*> namen;
+    static const std::string verloren = "[verloren map]";
+    uint64_t ref = ouder;
+    while (namen.size() < MAX_MAPNAMEN) {
+        uint64_t nummer = ref & NUMMER_MASKER;
+        if (nummer == WORTEL) break;
+        auto map = mappen.find(nummer);
+        if (map == mappen.end()) {
+            namen.push_back(&verloren);
+            break;
+        }
+        uint16_t volgnummer = static_cast<uint16_t>(ref >> 48);
+        // A folder deleted after the name was written moved its sequence number on by exactly one;
+        // anything else means the record now belongs to another folder.
+        if (volgnummer != map->second.volgnummer &&
+            (map->second.in_gebruik || map->second.volgnummer != static_cast<uint16_t>(volgnummer + 1))) {
+            namen.push_back(&verloren);
+            break;
+        }
+        namen.push_back(&map->second.naam);
+        ref = map->second.ouder;
+    }
+    std::string uit = "\\";
+    for (size_t i = namen.size(); i-- > 0;) {
+        uit += *namen[i];
+        if (i > 0) uit += '\\';
+    }
+    return uit;
+}
+
+int64_t naar_unix(uint64_t filetime) {
+    if (filetime == 0) return 0;
+    return static_cast<int64_t>(filetime / 10000000) - 11644473600LL;
+}
+
+struct Walk {
+    const NtfsVolume& volume;
+    bool ook_bestaand;
+    std::unordered_map<uint64_t, MapInfo> mappen;
+    std::unordered_map<uint64_t, std::vector<Attribuut>> uitbreidingen;
+    std::vector<Kandidaat> kandidaten;
+
+    void verwerk(std::span<uint8_t> record, uint64_t nummer) {
+        if (!fixups_toepassen(record)) return;
+        uint16_t vlaggen = lees_u16_le(record, 22);
+        bool in_gebruik = vlaggen & 0x0001;
+        bool is_map = vlaggen & 0x0002;
+        uint64_t basis = lees_u64_le(record, 32) & NUMMER_MASKER;
+        if (basis != 0) {
+            if (in_gebruik) return;
+            for (Attribuut& a : attributen(record))
+                if (a.code == ATTR_DATA && a.naamloos && a.niet_resident) uitbreidingen[basis].push_back(std::move(a));
+            return;
+        }
+        // A file in use that is not asked for can become nothing: spare its parse.
+        if (in_gebruik && !is_map && !ook_bestaand) return;
+        uint16_t volgnummer = lees_u16_le(record, 16);
+        std::optional<std::string> naam;
+        uint64_t ouder = 0;
+        uint8_t naamruimte = 0;
+        Kandidaat k;
+        for (Attribuut& a : attributen(record)) {
+            if (a.code == ATTR_STANDAARD && !a.niet_resident && a.waarde.size() >= 16) {
+                k.gewijzigd = naar_unix(lees_u64_le(a.waarde, 8));
+            } else if (a.code == ATTR_LIJST) {
+                k.heeft_lijst = true;
+            } else if (a.code == ATTR_NAAM && !a.niet_resident && a.waarde.size() >= 66) {
+                uint64_t n = a.waarde[64];
+                if (a.waarde.size() < 66 + 2 * n) continue;
+                uint8_t ruimte = a.waarde[65];
+                if (!naam || (naamruimte == DOS_NAAMRUIMTE && ruimte != DOS_NAAMRUIMTE)) {
+                    naam = utf16le_naar_utf8(std::span<const uint8_t>(a.waarde).subspan(66, static_cast<size_t>(2 * n)));
+                    ouder = lees_u64_le(a.waarde, 0);
+                    naamruimte = ruimte;
+                }
+            } else if (a.code == ATTR_DATA && a.naamloos && !k.data) {
+                k.data = std::move(a);
+            }
+        }
+        if (!naam) return;
+        if (is_map) {
+            mappen[nummer] = MapInfo{std::move(*naam), ouder, volgnummer, in_gebruik};
+            return;
+        }
+        if (!ook_bestaand && in_gebruik) return;
+        k.naam = std::move(*naam);
+        k.ouder = ouder;
+        k.nummer = nummer;
+        k.in_gebruik = in_gebruik;
+        kandidaten.push_back(std::move(k));
+    }
+};
+
+// Appends the runs of the pieces, sorted by their first VCN (stable), to the data attribute.
+void voeg_stukken_toe(Attribuut& data, std::vector<Attribuut>& stukken, bool eerste_is_data) {
+    std::stable_sort(stukken.begin(), stukken.end(),
+                     [](const Attribuut& a, const Attribuut& b) { return a.start_vcn < b.start_vcn; });
+    size_t van = 0;
+    if (eerste_is_data) {
+        data = std::move(stukken.front());
+        van = 1;
+    }
+    for (size_t i = van; i < stukken.size(); ++i)
+        data.stukken.insert(data.stukken.end(), stukken[i].stukken.begin(), stukken[i].stukken.end());
+}
+
+constexpr const char* TEKST_GECOMPRIMEERD =
+    "Dit bestand was gecomprimeerd door Windows; dat kan NorviSalv 0.1 nog niet terugzetten.";
+constexpr const char* TEKST_VERSLEUTELD = "Dit bestand was versleuteld met Windows-EFS en is zonder de sleutel niet leesbaar.";
+
+void beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting,
+                          const Bron& bron) {
+    if (!volume.bitmap) {
+        v.staat = Staat::Onbekend;
+        v.intact = 0;
+    } else if (data.stukken.empty()) {
+        v.staat = Staat::Goed;
+        v.intact = 100;
+    } else {
+        unsigned __int128 totaal = 0, bezet = 0;
+        for (const Stuk& s : data.stukken) {
+            if (!s.aanwezig || !som(s.lcn, s.aantal)) continue;
+            totaal += s.aantal;
+            bezet += bezetting.bezet(s.lcn, s.aantal);
+        }
+        if (totaal == 0) {
+            v.staat = Staat::Goed;
+            v.intact = 100;
+        } else {
+            v.intact = static_cast<uint8_t>((totaal - bezet) * 100 / totaal);
+            v.staat = bezet == 0 ? Staat::Goed : bezet == totaal ? Staat::Overschreven : Staat::Deels;
+        }
+        // The first bytes tell whether the data is still the file's: only when the file really
+        // begins with clusters (a file that begins sparse is not judged by a later part of it).
+        bool begint_aanwezig = data.stukken.front().aanwezig;
+        if ((v.staat == Staat::Goed || v.staat == Staat::Deels) && begint_aanwezig && v.plek &&
+            !cluster_bezet(volume, data.stukken.front().lcn)) {
+            std::vector<uint8_t> kop(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)), 0);
+            if (lees_op(bron, *v.plek, kop)) {
+                size_t n = static_cast<size_t>(std::min<uint64_t>(v.grootte, kop.size()));
+                bool nullen = std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; });
+                if (nullen) {
+                    v.opm = "inhoud is nullen (gewist)";
+                    v.staat = Staat::Overschreven;
+                    v.intact = 0;
+                } else if (begin_past_bij_soort(v.ext, kop) == 0) {
+                    v.opm = "inhoud overschreven (begin past niet bij de soort)";
+                    v.staat = Staat::Overschreven;
+                    v.intact = 0;
+                }
+            }
+        }
+    }
+    uint64_t nodig = v.grootte / volume.clustergrootte + (v.grootte % volume.clustergrootte != 0);
+    uint64_t heeft = 0;
+    for (const Stuk& s : data.stukken) heeft = som(heeft, s.aantal).value_or(UINT64_MAX);
+    if (heeft < nodig) {
+        v.opm = "onvolledig (stukken ontbreken)";
+        if (v.staat == Staat::Goed) v.staat = Staat::Deels;
+    }
+}
+
+std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, const Bron& bron) {
+    const NtfsVolume& volume = walk.volume;
+    if (k.heeft_lijst) {
+        if (!k.data) {
+            auto stukken = walk.uitbreidingen.extract(k.nummer);
+            if (!stukken.empty() && !stukken.mapped().empty()) {
+                k.data.emplace();
+                voeg_stukken_toe(*k.data, stukken.mapped(), true);
+            }
+        } else if (k.data->niet_resident) {
+            auto stukken = walk.uitbreidingen.extract(k.nummer);
+            if (!stukken.empty()) voeg_stukken_toe(*k.data, stukken.mapped(), false);
+        }
+    }
+    if (!k.data) return std::nullopt;
+    Attribuut& data = *k.data;
+    uint64_t grootte = data.niet_resident ? data.grootte : data.waarde.size();
+    if (grootte == 0) return std::nullopt;
+
+    Vondst v;
+    v.naam = std::move(k.naam);
+    v.map = map_van(k.ouder, walk.mappen);
+    v.ext = extensie_van(v.naam);
+    v.grootte = grootte;
+    v.gewijzigd = k.gewijzigd;
+    v.herkomst = k.in_gebruik ? Herkomst::Bestaand : Herkomst::Snel;
+    v.soort = soort_van(v.ext);
+    if (!data.niet_resident) {
+        v.inhoud = InTabel{std::move(data.waarde)};
+        v.staat = Staat::Goed;
+        v.intact = 100;
+        return v;
+    }
+    if (data.vlaggen & 0x0001) {
+        v.inhoud = Melding{TEKST_GECOMPRIMEERD};
+        v.staat = Staat::Onbekend;
+        v.opm = "NTFS-gecomprimeerd";
+        return v;
+    }
+    if (data.vlaggen & 0x4000) {
+        v.inhoud = Melding{TEKST_VERSLEUTELD};
+        v.staat = Staat::Onbekend;
+        v.opm = "versleuteld (EFS)";
+        return v;
+    }
+    auto eerste = std::find_if(data.stukken.begin(), data.stukken.end(), [](const Stuk& s) { return s.aanwezig; });
+    if (eerste != data.stukken.end()) v.plek = product(eerste->lcn, volume.clustergrootte);
+    if (k.in_gebruik) {
+        v.staat = Staat::Goed;
+        v.intact = 100;
+    } else {
+        beoordeel_verwijderd(v, data, volume, bezetting, bron);
+    }
+    v.inhoud = Stukken{std::move(data.stukken), volume.clustergrootte, grootte, std::min(data.geldig, grootte)};
+    return v;
+}
+
+}  // namespace
+
+std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool ook_bestaand,
+                                const std::atomic<bool>& stop, const ScanMelder& melder) {
+    const uint64_t rg = volume.recordgrootte;
+    std::vector<Strook> stroken = stroken_van(volume, bron);
+    // The walk covers what the runs really hold, not a stated size that may be near 2^64.
+    uint64_t gedekt = stroken.empty() ? 0 : stroken.back().bestand + stroken.back().lengte;
+    const uint64_t totaal = std::min(volume.mft_grootte, gedekt) / rg;
+    const uint64_t per_partij = std::max<uint64_t>(1, PARTIJ_BYTES / rg);
+    std::vector<uint8_t> buffer(static_cast<size_t>(per_partij * rg), 0);
+    std::vector<bool> gelezen(static_cast<size_t>(per_partij));
+
+    Walk walk{volume, ook_bestaand, {}, {}, {}};
+    uint64_t klaar = 0;
+    size_t strook = 0;  // first stretch that may still reach the current batch
+    while (!stop.load() && klaar < totaal) {
+        uint64_t aantal = std::min(per_partij, totaal - klaar);
+        uint64_t van = klaar * rg, tot = (klaar + aantal) * rg;
+        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= van) ++strook;
+        std::fill(gelezen.begin(), gelezen.end(), false);
+        // Read every part of the batch that a stretch holds, one read per stretch; a record counts as
+        // read when its bytes lie wholly in what was read.
+        uint64_t gedekt_tot = van;  // the bytes [van, gedekt_tot) were read without a gap
+        uint64_t dekking_begin = van;
+        for (size_t s = strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
+            const Strook& st = stroken[s];
+            uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
+            auto doel = std::span<uint8_t>(buffer).subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
+            auto n = lees_op(bron, st.volume + (a - st.bestand), doel);
+            if (!n) std::fill(doel.begin(), doel.end(), 0);
+            else if (*n < doel.size()) std::fill(doel.begin() + static_cast<std::ptrdiff_t>(*n), doel.end(), 0);
+            if (a != gedekt_tot) dekking_begin = a;
+            gedekt_tot = b;
+            uint64_t eerste = (dekking_begin - van + rg - 1) / rg, laatste = (b - van) / rg;
+            for (uint64_t i = eerste; i < laatste; ++i) gelezen[static_cast<size_t>(i)] = true;
+        }
+        for (uint64_t i = 0; i < aantal; ++i) {
+            if (!gelezen[static_cast<size_t>(i)]) continue;
+            walk.verwerk(std::span<uint8_t>(buffer).subspan(static_cast<size_t>(i * rg), static_cast<size_t>(rg)), klaar + i);
+        }
+        klaar += aantal;
+        // A gap between stretches (sparse runs, runs past the source) holds no records: skip it whole.
+        if (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
+        if (strook < stroken.size() && stroken[strook].bestand / rg > klaar)
+            klaar = std::min(totaal, stroken[strook].bestand / rg);
+        auto promille = static_cast<uint32_t>(static_cast<unsigned __int128>(klaar) * 1000 / std::max<uint64_t>(totaal, 1));
+        melder(Voortgang{"snel", promille, static_cast<uint32_t>(walk.kandidaten.size()),
+                         fmt::format("{} van {} records", klaar, totaal)},
+               {});
+    }
+
+    Bezetting bezetting(volume);
+    std::vector<Vondst> uit;
+    for (Kandidaat& k : walk.kandidaten)
+        if (auto v = beoordeel(k, walk, bezetting, bron)) uit.push_back(std::move(*v));
+    return uit;
+}
+
+}  // namespace kern

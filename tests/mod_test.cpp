@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kern/mod.hpp"
+
+using namespace kern;
+
+TEST(SoortVan, TabelEnRanden) {
+    struct Geval {
+        const char* ext;
+        Soort soort;
+    } gevallen[] = {
+        {"jpg", Soort::Foto},     {"JPG", Soort::Overig},     {"", Soort::Overig},         {"a", Soort::Overig},
+        {"heic", Soort::Foto},    {"mp3", Soort::Muziek},     {"mpg", Soort::Video},       {"md", Soort::Document},
+        {"7z", Soort::Archief},   {"xd", Soort::Ontwerp},     {"pages", Soort::Document},  {"blend", Soort::Ontwerp},
+        {"sketch", Soort::Ontwerp}, {"numbers", Soort::Document}, {"afphoto", Soort::Ontwerp}, {"afdesign", Soort::Ontwerp},
+        {"afdesigns", Soort::Overig}, {"exe", Soort::Overig}, {"m2ts", Soort::Video},      {"opus", Soort::Muziek},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(soort_van(g.ext), g.soort) << g.ext;
+}
+
+TEST(BeginPastBijSoort, TabelEnRanden) {
+    using B = std::vector<uint8_t>;
+    auto tekst = [](std::string_view s) { return B(s.begin(), s.end()); };
+    B mp4{0, 0, 0, 0x18, 'f', 't', 'y', 'p'};
+    B mov{0, 0, 0, 0x08, 'w', 'i', 'd', 'e'};
+    struct Geval {
+        const char* ext;
+        B kop;
+        uint8_t uit;
+    } gevallen[] = {
+        {"jpg", {0xFF, 0xD8}, 0},
+        {"jpg", {0xFF, 0xD8, 0xFF}, 1},
+        {"jfif", {0xFF, 0xD8, 0xFF, 0xE0}, 1},
+        {"txt", {1, 2, 3}, 2},
+        {"heif", {1, 2, 3, 4}, 2},
+        {"mp3", {0xFF, 0xFB}, 1},
+        {"mp3", {0xFF, 0x1B}, 0},
+        {"mp3", {0x49, 0x44, 0x33, 3}, 1},
+        {"mp3", {0x49, 0x44}, 0},
+        {"mp4", B(mp4.begin(), mp4.begin() + 7), 0},
+        {"mp4", mp4, 1},
+        {"mov", mov, 1},
+        {"ai", tekst("%!PS-Adobe"), 1},
+        {"ai", tekst("%PDF-1.4"), 1},
+        {"eps", {0xC5, 0xD0, 0xD3, 0xC6}, 1},
+        {"docx", tekst("PK"), 1},
+        {"doc", tekst("PK\3\4"), 0},
+        {"tif", {0x4D, 0x4D, 0x00, 0x2A}, 1},
+        {"exe", tekst("MZ"), 1},
+        {"webm", {0x1A, 0x45, 0xDF, 0xA3}, 1},
+        {"xlsm", tekst("PK"), 2},
+        {"abcdefgh", tekst("PK"), 2},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(begin_past_bij_soort(g.ext, g.kop), g.uit) << g.ext;
+}
+
+TEST(KloonVondst, BlijftGeldigNaHetOrigineel) {
+    Vondst kopie;
+    {
+        auto origineel = std::make_unique<Vondst>();
+        origineel->naam = "foto.jpg";
+        origineel->plek = 4096;
+        origineel->inhoud = Stukken{{{true, 10, 3}, {false, 0, 2}}, 4096, 20000, 12000};
+        kopie = kloon_vondst(*origineel);
+    }
+    EXPECT_EQ(kopie.naam, "foto.jpg");
+    EXPECT_EQ(kopie.plek, 4096u);
+    const auto& stukken = std::get<Stukken>(kopie.inhoud);
+    ASSERT_EQ(stukken.stukken.size(), 2u);
+    EXPECT_EQ(stukken.stukken[1], (Stuk{false, 0, 2}));
+    EXPECT_EQ(stukken.geldig, 12000u);
+}
+
+TEST(Woorden, HeenEnTerug) {
+    for (uint8_t i = 0; i < 4; ++i) EXPECT_EQ(staat_uit_woord(woord(static_cast<Staat>(i))), static_cast<Staat>(i));
+    for (uint8_t i = 0; i < 5; ++i)
+        EXPECT_EQ(herkomst_uit_woord(woord(static_cast<Herkomst>(i))), static_cast<Herkomst>(i));
+    for (uint8_t i = 0; i < 7; ++i) EXPECT_EQ(soort_uit_woord(woord(static_cast<Soort>(i))), static_cast<Soort>(i));
+    EXPECT_EQ(naam_van(Staat::Overschreven), "Overschreven");
+    EXPECT_EQ(naam_van(Herkomst::Prullenbak), "Prullenbak");
+    EXPECT_FALSE(staat_uit_woord("Goed"));
+}
