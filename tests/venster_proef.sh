@@ -25,7 +25,8 @@ tmp=$(mktemp -d)
 pid=
 opruimen() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
+  # The web view's helper processes end shortly after the program; they may still be writing.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$tmp" 2>/dev/null && break; sleep 0.3; done
 }
 trap opruimen EXIT
 fout() { echo "FOUT: $*"; echo "--- uitvoer van het programma"; cat "$tmp/uit" "$tmp/fout" 2>/dev/null | grep -v '^dbus-daemon' | tail -40; exit 1; }
@@ -34,7 +35,7 @@ fout() { echo "FOUT: $*"; echo "--- uitvoer van het programma"; cat "$tmp/uit" "
 export HOME=$tmp/thuis XDG_DATA_HOME=$tmp/thuis/data XDG_CACHE_HOME=$tmp/thuis/cache XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/werk"
 chmod 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=1 NORVI_PAGINA_LOG=1
+export NO_AT_BRIDGE=1 NORVI_PAGINA_LOG=1 MESA_SHADER_CACHE_DISABLE=true
 
 # Wait until a command succeeds, at most $1 seconds.
 wacht() {
