@@ -187,19 +187,56 @@ static uint8_t *inhoud(char **w, int n, int64_t *lengte) {
 
 /* ---- volume helpers ---- */
 
+/* Items by (path, deleted), newest first: a hash table with chains through the items, so a
+   script of 100,000 files stays fast. */
+#define EMMERS (1 << 18)
+static int emmer[EMMERS];
+static int *volgende; /* next item in the same bucket, per item */
+static int capaciteit;
+
+static unsigned emmer_van(const char *pad, int gewist) {
+    uint64_t h = 1469598103934665603ull ^ (uint64_t)gewist;
+    for (const unsigned char *p = (const unsigned char *)pad; *p; p++) h = (h ^ *p) * 1099511628211ull;
+    return (unsigned)(h % EMMERS);
+}
+
+static void index_zet(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    volgende[i] = emmer[e] - 1;
+    emmer[e] = i + 1; /* 0 means empty */
+}
+
+static void index_weg(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    if (emmer[e] - 1 == i) {
+        emmer[e] = volgende[i] + 1;
+        return;
+    }
+    for (int j = emmer[e] - 1; j >= 0; j = volgende[j])
+        if (volgende[j] == i) {
+            volgende[j] = volgende[i];
+            return;
+        }
+}
+
 static int zoek_item(const char *pad, int gewist) {
-    for (int i = n_items - 1; i >= 0; i--)
+    for (int i = emmer[emmer_van(pad, gewist)] - 1; i >= 0; i = volgende[i])
         if (items[i].gewist == gewist && strcmp(items[i].pad, pad) == 0) return i;
     return -1;
 }
 
 static Item *nieuw_item(const char *pad) {
-    items = realloc(items, (n_items + 1) * sizeof(Item));
-    if (!items) fataal("geen geheugen");
-    Item *it = &items[n_items++];
+    if (n_items == capaciteit) {
+        capaciteit = capaciteit ? capaciteit * 2 : 1024;
+        items = realloc(items, capaciteit * sizeof(Item));
+        volgende = realloc(volgende, capaciteit * sizeof(int));
+        if (!items || !volgende) fataal("geen geheugen");
+    }
+    Item *it = &items[n_items];
     memset(it, 0, sizeof(*it));
     it->pad = kopie(pad);
     it->ouder = -1;
+    index_zet(n_items++);
     return it;
 }
 
@@ -588,7 +625,9 @@ static void wis_een(const char *pad) {
         if (it->runs[k].lcn >= 0 && ntfs_bitmap_set_run(vol->lcnbmp_na, it->runs[k].lcn, it->runs[k].aantal))
             fataal("%s: clusterbitmap niet bij te werken", pad);
     it->clusters_vast = 1;
+    index_weg(i);
     it->gewist = 1;
+    index_zet(i);
 }
 
 static void record_vrijgeven(Item *it) {
@@ -700,8 +739,10 @@ static void hernoem(const char *van, const char *naar) {
         if (strncmp(items[k].pad, van, lv) == 0 && (items[k].pad[lv] == 0 || items[k].pad[lv] == '/')) {
             char *nieuw = malloc(strlen(naar) + strlen(items[k].pad) - lv + 1);
             sprintf(nieuw, "%s%s", naar, items[k].pad + lv);
+            index_weg(k);
             free(items[k].pad);
             items[k].pad = nieuw;
+            index_zet(k);
         }
     }
     items[i].ouder = strcmp(o_naar, "/") == 0 ? -1 : zoek_item(o_naar, 0);
