@@ -27,8 +27,6 @@
  *   dunnen MAP                     delete (wis) every other live file below MAP, in the order of
  *                                  their first cluster: isolated holes for a fragmented file
  *   hernoem PAD NIEUWPAD           rename or move
- *   vul PAD                        write one file that takes all free clusters (to make later
- *                                  writes reuse the clusters of files deleted after it)
  *   record_bij GEWIST              the next new record reuses the record of the deleted GEWIST
  *   cluster_bij GEWIST...          the next file written puts its data only into the clusters of
  *                                  the deleted GEWIST files (a path also names every deleted file
@@ -750,43 +748,6 @@ static void hernoem(const char *van, const char *naar) {
     free(o_van);
 }
 
-static void vul(const char *pad) {
-    char *o = ouderpad(pad);
-    map_maken(o);
-    free(o);
-    Item *it;
-    ntfs_inode *ni = maak(pad, S_IFREG, &it);
-    ntfs_attr *na = ntfs_attr_open(ni, AT_DATA, AT_UNNAMED, 0);
-    if (!na) fataal("%s: geen data", pad);
-    size_t stuk = (size_t)vol->cluster_size * 16;
-    uint8_t *b = malloc(stuk);
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(md, EVP_sha256(), NULL);
-    int64_t pos = 0;
-    uint64_t zaad = 0xF111;
-    /* First in large pieces, then cluster by cluster, until no cluster is left. */
-    for (size_t maat = stuk; maat >= vol->cluster_size; maat /= 16) {
-        for (;;) {
-            patroon(b, maat, zaad++);
-            s64 w = ntfs_attr_pwrite(na, pos, maat, b);
-            if (w <= 0) break;
-            EVP_DigestUpdate(md, b, w);
-            pos += w;
-            if ((size_t)w < maat) break;
-        }
-        if (maat == vol->cluster_size) break;
-    }
-    ntfs_attr_close(na);
-    unsigned char h[32];
-    unsigned int hl;
-    EVP_DigestFinal_ex(md, h, &hl);
-    EVP_MD_CTX_free(md);
-    for (int i = 0; i < 32; i++) sprintf(it->sha + 2 * i, "%02x", h[i]);
-    it->grootte = pos;
-    free(b);
-    ntfs_inode_close(ni);
-}
-
 static Item *gewist_item(const char *pad) {
     int i = zoek_item(pad, 1);
     if (i < 0) fataal("%s: geen gewist bestand", pad);
@@ -1037,7 +998,6 @@ static void voer_uit(char **w, int n) {
     else if (!strcmp(c, "wisboom") && n == 2) wisboom(w[1]);
     else if (!strcmp(c, "dunnen") && n == 2) dunnen(w[1]);
     else if (!strcmp(c, "hernoem") && n == 3) hernoem(w[1], w[2]);
-    else if (!strcmp(c, "vul") && n == 2) vul(w[1]);
     else if (!strcmp(c, "record_bij") && n == 2) record_vrijgeven(gewist_item(w[1]));
     else if (!strcmp(c, "cluster_bij") && n >= 2) {
         for (int k = 1; k < n; k++) {

@@ -315,6 +315,8 @@ TEST(NtfsBouwer, GeplandeGevallenStaanInHetManifest) {
              {"stuk.bin", "\\weg\\diep\\dieper", "goed", "100", ""},
              {"verloren.bin", "\\[verloren map]", "goed", "100", ""},
              {"diepst.txt", "\\[verloren map]\\sub", "goed", "100", ""},
+             {"twee_keer.bin", "\\[verloren map]", "goed", "100", ""},
+             {"alleen_gaten.bin", "\\", "goed", "100", ""},
              {"deels.bin", "\\", "deels", "50", ""},
              {"geheel.bin", "\\", "overschreven", "0", ""},
              {"vervangen.txt", "\\", "-", "0", ""},
