@@ -63,50 +63,63 @@ std::optional<std::vector<uint8_t>> als_png(vips::VImage beeld) {
     return uit;
 }
 
+// Scaling rounds; the preview's size is the truncated one. A picture off by a pixel is scaled to at
+// least the size and cut to it.
+vips::VImage op_exacte_maat(vips::VImage beeld, uint32_t breedte, uint32_t hoogte) {
+    if (beeld.width() == static_cast<int>(breedte) && beeld.height() == static_cast<int>(hoogte)) return beeld;
+    beeld = beeld.resize((breedte + 0.5) / beeld.width(),
+                         vips::VImage::option()->set("vscale", (hoogte + 0.5) / beeld.height()));
+    return beeld.crop(0, 0, static_cast<int>(breedte), static_cast<int>(hoogte));
+}
+
 // The picture scaled to exactly the size of voorbeeld_maat (when it is larger).
 vips::VImage op_maat(vips::VImage beeld) {
     auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(beeld.width()), static_cast<uint32_t>(beeld.height()));
     if (breedte == static_cast<uint32_t>(beeld.width()) && hoogte == static_cast<uint32_t>(beeld.height())) return beeld;
-    return beeld.thumbnail_image(static_cast<int>(breedte), vips::VImage::option()
-                                                                ->set("height", static_cast<int>(hoogte))
-                                                                ->set("size", VIPS_SIZE_FORCE)
-                                                                ->set("no_rotate", true));
+    return op_exacte_maat(beeld.thumbnail_image(static_cast<int>(breedte), vips::VImage::option()
+                                                                               ->set("height", static_cast<int>(hoogte))
+                                                                               ->set("size", VIPS_SIZE_FORCE)
+                                                                               ->set("no_rotate", true)),
+                          breedte, hoogte);
+}
+
+// Runs one libvips pipeline to a PNG; a decoder's failure (an exception of vips-cpp) is no picture.
+template <class Maak>
+std::optional<std::vector<uint8_t>> png_uit_vips(Maak maak) {
+    if (!vips_klaar()) return std::nullopt;
+    std::optional<std::vector<uint8_t>> png;
+    try {
+        if (std::optional<vips::VImage> beeld = maak()) png = als_png(*beeld);
+    } catch (const vips::VError&) {
+        png.reset();
+    }
+    vips_error_clear();
+    return png;
 }
 
 // Through libvips: the header first (for the exact size), then its thumbnail operation, which lets the
 // JPEG and HEIF loaders shrink while they decode.
 std::optional<std::vector<uint8_t>> via_vips(Bytes data) {
-    if (!vips_klaar()) return std::nullopt;
-    try {
+    return png_uit_vips([&]() -> std::optional<vips::VImage> {
         auto kop = vips::VImage::new_from_buffer(data.data(), data.size(), "",
                                                  vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (kop.width() <= 0 || kop.height() <= 0) return std::nullopt;
-        auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
-        vips::VImage beeld = kop;
-        if (breedte != static_cast<uint32_t>(kop.width()) || hoogte != static_cast<uint32_t>(kop.height())) {
-            VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
-            try {
-                beeld = vips::VImage::thumbnail_buffer(blob, static_cast<int>(breedte),
-                                                       vips::VImage::option()
-                                                           ->set("height", static_cast<int>(hoogte))
-                                                           ->set("size", VIPS_SIZE_FORCE)
-                                                           ->set("no_rotate", true));
-            } catch (...) {
-                vips_area_unref(VIPS_AREA(blob));
-                throw;
-            }
+        const auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
+        if (breedte == static_cast<uint32_t>(kop.width()) && hoogte == static_cast<uint32_t>(kop.height())) return kop;
+        VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
+        std::optional<vips::VImage> beeld;
+        try {
+            beeld = vips::VImage::thumbnail_buffer(blob, static_cast<int>(breedte), vips::VImage::option()
+                                                                                        ->set("height", static_cast<int>(hoogte))
+                                                                                        ->set("size", VIPS_SIZE_FORCE)
+                                                                                        ->set("no_rotate", true));
+        } catch (...) {
             vips_area_unref(VIPS_AREA(blob));
-            // The thumbnail rounds its scale; the preview's size is the truncated one.
-            if (beeld.width() != static_cast<int>(breedte) || beeld.height() != static_cast<int>(hoogte))
-                beeld = op_maat(beeld).crop(0, 0, std::min<int>(beeld.width(), breedte), std::min<int>(beeld.height(), hoogte));
+            throw;
         }
-        auto png = als_png(beeld);
-        vips_error_clear();
-        return png;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+        vips_area_unref(VIPS_AREA(blob));
+        return op_exacte_maat(*beeld, breedte, hoogte);
+    });
 }
 
 // Data whose start names a camera RAW container that LibRaw should see before libvips: TIFF-based
@@ -122,7 +135,6 @@ bool lijkt_raw(Bytes data) {
 
 // Through LibRaw: demosaiced at half size when that still leaves more than the preview needs.
 std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
-    if (!vips_klaar()) return std::nullopt;
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->imgdata.params.max_raw_memory_mb = 1024;
     if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) return std::nullopt;
@@ -138,14 +150,10 @@ std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
     std::optional<std::vector<uint8_t>> uit;
     if (fout == LIBRAW_SUCCESS && beeld->type == LIBRAW_IMAGE_BITMAP && beeld->colors == 3 && beeld->bits == 8 &&
         beeld->width > 0 && beeld->height > 0) {
-        try {
-            auto vimg = vips::VImage::new_from_memory(beeld->data, beeld->data_size, beeld->width, beeld->height, 3,
-                                                      VIPS_FORMAT_UCHAR);
-            uit = als_png(op_maat(vimg));
-        } catch (const vips::VError&) {
-            uit.reset();
-        }
-        vips_error_clear();
+        uit = png_uit_vips([&]() -> std::optional<vips::VImage> {
+            return op_maat(vips::VImage::new_from_memory(beeld->data, beeld->data_size, beeld->width, beeld->height, 3,
+                                                         VIPS_FORMAT_UCHAR));
+        });
     }
     LibRaw::dcraw_clear_mem(beeld);
     return uit;
@@ -180,19 +188,13 @@ std::optional<std::vector<uint8_t>> wic_naar_png(Bytes data) {
 }
 
 std::optional<std::vector<uint8_t>> rgb_naar_png(Bytes pixels, uint32_t breedte, uint32_t hoogte) {
-    if (breedte == 0 || hoogte == 0 || !vips_klaar()) return std::nullopt;
+    if (breedte == 0 || hoogte == 0) return std::nullopt;
     auto nodig = product(product(breedte, hoogte).value_or(UINT64_MAX), 3);
     if (!nodig || *nodig != pixels.size() || breedte > INT32_MAX || hoogte > INT32_MAX) return std::nullopt;
-    try {
-        auto beeld = vips::VImage::new_from_memory(const_cast<uint8_t*>(pixels.data()), pixels.size(),
-                                                   static_cast<int>(breedte), static_cast<int>(hoogte), 3, VIPS_FORMAT_UCHAR);
-        auto png = als_png(beeld);
-        vips_error_clear();
-        return png;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+    return png_uit_vips([&]() -> std::optional<vips::VImage> {
+        return vips::VImage::new_from_memory(const_cast<uint8_t*>(pixels.data()), pixels.size(), static_cast<int>(breedte),
+                                             static_cast<int>(hoogte), 3, VIPS_FORMAT_UCHAR);
+    });
 }
 
 void packbits_uitpakken(Bytes ingepakt, std::span<uint8_t> rij) {
