@@ -167,12 +167,12 @@ std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
 std::optional<std::vector<uint8_t>> via_bmp(Bytes data) {
     auto bmp = bmp_lezen(data);
     if (!bmp) return std::nullopt;
-    auto [breedte, hoogte] = voorbeeld_maat(bmp->breedte, bmp->hoogte);
+    const auto maat = voorbeeld_maat(bmp->breedte, bmp->hoogte);
     return png_uit_vips([&]() -> std::optional<vips::VImage> {
         auto& b = bmp->beeld;
         return naar_maat(vips::VImage::new_from_memory(b.pixels.data(), b.pixels.size(), static_cast<int>(b.breedte),
                                                        static_cast<int>(b.hoogte), 3, VIPS_FORMAT_UCHAR),
-                         breedte, hoogte);
+                         maat.first, maat.second);
     });
 }
 
