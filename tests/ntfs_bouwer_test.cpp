@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "hulp/hulp.hpp"
 #include "kern/tekst.hpp"
@@ -62,6 +63,15 @@ const Regel& zoek(const std::vector<Regel>& m, const std::string& naam) {
     auto it = std::find_if(m.begin(), m.end(), [&](const Regel& r) { return r["naam"] == naam; });
     if (it == m.end()) throw std::runtime_error("niet in het manifest: " + naam);
     return *it;
+}
+
+std::string sha256_van(const std::vector<uint8_t>& data) {
+    unsigned char h[32];
+    unsigned int n = 0;
+    EVP_Digest(data.data(), data.size(), h, &n, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned i = 0; i < n; i++) hex += "0123456789abcdef"[h[i] >> 4], hex += "0123456789abcdef"[h[i] & 15];
+    return hex;
 }
 
 uint64_t le(const uint8_t* p, int n) {
@@ -169,7 +179,7 @@ struct Volume {
             if (a.type == 0x80 && a.niet_resident && a.naamlengte == 0) mft = a.runs;
     }
 
-    std::string sha_van(const std::vector<std::pair<int64_t, int64_t>>& rl, uint64_t grootte, const fs::path& tmp) const {
+    std::string sha_van(const std::vector<std::pair<int64_t, int64_t>>& rl, uint64_t grootte) const {
         std::vector<uint8_t> data;
         for (auto [lcn, n] : rl)
             for (int64_t c = 0; c < n && data.size() < grootte; c++) {
@@ -177,8 +187,7 @@ struct Volume {
                 else data.insert(data.end(), beeld.begin() + (lcn + c) * cs, beeld.begin() + (lcn + c + 1) * cs);
             }
         data.resize(grootte);
-        hulp::schrijf_bestand(tmp, data);
-        return hulp::sha256(tmp);
+        return sha256_van(data);
     }
 };
 
@@ -230,7 +239,6 @@ TEST(NtfsBouwer, GewisteRecordsZijnZoalsWindowsZeLaat) {
         auto beeld = hulp::fixture(naam);
         auto m = lees_manifest(beeld.string() + ".manifest");
         Volume v(beeld);
-        hulp::TijdelijkeMap tmp;
         std::map<uint64_t, std::vector<Volume::Record>> uitbreidingen;
         for (uint64_t nr = 16; nr < 1000000; nr++) {
             auto ruw = v.ruw_record(nr);
@@ -265,8 +273,7 @@ TEST(NtfsBouwer, GewisteRecordsZijnZoalsWindowsZeLaat) {
             ASSERT_FALSE(stukken.empty());
             if (r.kenmerk("resident")) {
                 ASSERT_FALSE(stukken[0].niet_resident);
-                hulp::schrijf_bestand(tmp / "r", stukken[0].waarde);
-                EXPECT_EQ(hulp::sha256(tmp / "r"), r["sha256"]);
+                EXPECT_EQ(sha256_van(stukken[0].waarde), r["sha256"]);
                 continue;
             }
             std::sort(stukken.begin(), stukken.end(), [](auto& a, auto& b) { return a.start_vcn < b.start_vcn; });
@@ -275,7 +282,7 @@ TEST(NtfsBouwer, GewisteRecordsZijnZoalsWindowsZeLaat) {
             EXPECT_EQ(stukken[0].grootte, std::stoull(r["grootte"]));
             EXPECT_EQ(stukken[0].vlaggen & 1, r.kenmerk("gecomprimeerd") ? 1 : 0);
             if (r["echt"] != "-") {
-                auto sha = v.sha_van(rl, std::stoull(r["grootte"]), tmp / "d");
+                auto sha = v.sha_van(rl, std::stoull(r["grootte"]));
                 EXPECT_EQ(sha == r["sha256"], r["echt"] == "ja");
             }
             auto eerste = std::find_if(rl.begin(), rl.end(), [](auto& x) { return x.first >= 0; });
@@ -308,6 +315,8 @@ TEST(NtfsBouwer, GeplandeGevallenStaanInHetManifest) {
              {"stuk.bin", "\\weg\\diep\\dieper", "goed", "100", ""},
              {"verloren.bin", "\\[verloren map]", "goed", "100", ""},
              {"diepst.txt", "\\[verloren map]\\sub", "goed", "100", ""},
+             {"twee_keer.bin", "\\[verloren map]", "goed", "100", ""},
+             {"alleen_gaten.bin", "\\", "goed", "100", ""},
              {"deels.bin", "\\", "deels", "50", ""},
              {"geheel.bin", "\\", "overschreven", "0", ""},
              {"vervangen.txt", "\\", "-", "0", ""},
