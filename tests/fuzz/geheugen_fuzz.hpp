@@ -1,7 +1,7 @@
 #pragma once
-// A length rule that keeps run-wide memory (the end searches of PDF, PostScript and ZIP), run at
-// many hits of one input in the walk's order: with the memory it must answer exactly what it
-// answers from scratch.
+// A length rule that keeps run-wide memory (the end searches of PDF and ZIP, the walks of ISO media
+// and MP3), run at many hits of one input in the walk's order: with the memory it must answer
+// exactly what it answers from scratch.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
