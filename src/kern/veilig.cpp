@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -28,6 +30,105 @@ constexpr const char* GEEN_TOEGANG = "Geen toegang (beheerdersrechten of alleen-
 constexpr const char* ANDERE_GEGEVENS =
     "Controle mislukt: de schijf gaf andere gegevens terug dan geschreven. Bestand NIET verwijderd.";
 constexpr const char* GEEN_GEWOON_BESTAND = "Geen gewoon bestand: alleen gewone bestanden worden overschreven.";
+
+// ---- the generator
+//
+// One xorshift64 stream per unit, a byte taken from bits 24..31 after every step. The stream is a
+// chain: each state needs the one before. To keep up with the disk a 1 MiB unit is cut into 64 KiB
+// segments whose start states are found by jumping ahead (xorshift is linear over GF(2), so 65,536
+// steps are one 64x64 bit matrix), and 16 segments run side by side in vector lanes. The bytes are
+// exactly those of the plain chain; the tests hold the two side by side.
+
+constexpr size_t SEGMENT = 65536;
+constexpr size_t BANEN = 16;
+
+inline uint64_t stap(uint64_t x) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+}
+
+void genereer_serieel(uint8_t* uit, size_t lengte, uint64_t& toestand) {
+    uint64_t x = toestand;
+    for (size_t i = 0; i < lengte; ++i) {
+        x = stap(x);
+        uit[i] = static_cast<uint8_t>(x >> 24);
+    }
+    toestand = x;
+}
+
+// A linear map of 64-bit states, as the images of the 64 unit vectors.
+using Matrix = std::array<uint64_t, 64>;
+
+uint64_t toepassen(const Matrix& m, uint64_t v) {
+    uint64_t r = 0;
+    for (int i = 0; i < 64; ++i)
+        if ((v >> i) & 1) r ^= m[static_cast<size_t>(i)];
+    return r;
+}
+
+Matrix na(const Matrix& eerst, const Matrix& dan) {
+    Matrix uit{};
+    for (size_t i = 0; i < 64; ++i) uit[i] = toepassen(dan, eerst[i]);
+    return uit;
+}
+
+const Matrix& sprong() {
+    static const Matrix m = [] {
+        Matrix macht{};
+        for (size_t i = 0; i < 64; ++i) macht[i] = stap(uint64_t{1} << i);
+        for (size_t s = 1; s < SEGMENT; s *= 2) macht = na(macht, macht);  // SEGMENT steps
+        return macht;
+    }();
+    return m;
+}
+
+typedef uint64_t Baan8 __attribute__((vector_size(64)));
+
+// 16 segments of SEGMENT bytes from uit on, segment j starting from toestanden[j].
+__attribute__((target_clones("avx512f", "avx2", "default"))) void genereer_banen(uint8_t* uit,
+                                                                                  const uint64_t* toestanden) {
+    Baan8 a, b;
+    std::memcpy(&a, toestanden, sizeof a);
+    std::memcpy(&b, toestanden + 8, sizeof b);
+    for (size_t t = 0; t < SEGMENT; t += 8) {
+        Baan8 acc_a = {}, acc_b = {};
+        for (int k = 0; k < 8; ++k) {
+            a ^= a << 13;
+            b ^= b << 13;
+            a ^= a >> 7;
+            b ^= b >> 7;
+            a ^= a << 17;
+            b ^= b << 17;
+            acc_a |= ((a >> 24) & 0xFF) << (8 * k);
+            acc_b |= ((b >> 24) & 0xFF) << (8 * k);
+        }
+        for (size_t l = 0; l < 8; ++l) {
+            uint64_t x = acc_a[l], y = acc_b[l];
+            std::memcpy(uit + l * SEGMENT + t, &x, 8);
+            std::memcpy(uit + (8 + l) * SEGMENT + t, &y, 8);
+        }
+    }
+}
+
+void genereer(std::span<uint8_t> buffer, uint64_t toestand) {
+    uint8_t* uit = buffer.data();
+    size_t rest = buffer.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        while (rest >= BANEN * SEGMENT) {
+            uint64_t toestanden[BANEN];
+            for (size_t j = 0; j < BANEN; ++j) {
+                toestanden[j] = toestand;
+                toestand = toepassen(sprong(), toestand);
+            }
+            genereer_banen(uit, toestanden);
+            uit += BANEN * SEGMENT;
+            rest -= BANEN * SEGMENT;
+        }
+    }
+    genereer_serieel(uit, rest, toestand);
+}
 
 std::string open_melding(const OsFout& fout) {
     switch (platform::soort_van_fout(fout)) {
@@ -98,12 +199,7 @@ void vul_patroon(std::span<uint8_t> buffer, uint32_t p, uint32_t n, uint64_t zaa
     if (n >= 2 && p == n - 1) {
         uint64_t toestand = ((eenheid + 1) * GULDEN_SNEDE) ^ zaad;
         toestand |= 1;
-        for (uint8_t& b : buffer) {
-            toestand ^= toestand << 13;
-            toestand ^= toestand >> 7;
-            toestand ^= toestand << 17;
-            b = static_cast<uint8_t>(toestand >> 24);
-        }
+        genereer(buffer, toestand);
         return;
     }
     std::fill(buffer.begin(), buffer.end(), p % 2 == 0 ? uint8_t{0x00} : uint8_t{0xFF});
