@@ -7,6 +7,9 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -130,6 +133,35 @@ void genereer(std::span<uint8_t> buffer, uint64_t toestand) {
     genereer_serieel(uit, rest, toestand);
 }
 
+// Work that runs beside the caller until wacht(): the pattern of a chunk while the disk is busy. When
+// no thread can be started the work simply runs in wacht().
+class Vooruit {
+public:
+    Vooruit() = default;
+    Vooruit(const Vooruit&) = delete;
+    Vooruit& operator=(const Vooruit&) = delete;
+    ~Vooruit() { wacht(); }
+    void start(std::function<void()> werk) {
+        werk_ = std::move(werk);
+        try {
+            draad_ = std::thread(werk_);
+            werk_ = nullptr;
+        } catch (const std::system_error&) {
+        }
+    }
+    void wacht() {
+        if (draad_.joinable()) draad_.join();
+        if (werk_) {
+            werk_();
+            werk_ = nullptr;
+        }
+    }
+
+private:
+    std::function<void()> werk_;
+    std::thread draad_;
+};
+
 std::string open_melding(const OsFout& fout) {
     switch (platform::soort_van_fout(fout)) {
         case platform::FoutSoort::InGebruik: return IN_GEBRUIK;
@@ -220,21 +252,33 @@ tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint
     if (!boven) return tl::unexpected(fout_tekst(platform::fout_van_code(EFBIG)));
     const uint64_t lengte = *boven / cs * cs;
 
-    std::vector<uint8_t> buffer(PATROON_EENHEID);
+    // Two buffers: while one chunk goes to the disk the next is generated beside it.
+    std::vector<uint8_t> buffer(PATROON_EENHEID), volgende(n >= 2 ? PATROON_EENHEID : 0);
+    auto stuk_lengte = [&](uint64_t stuk) {
+        return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
+    };
     for (uint32_t p = 0; p < n; ++p) {
+        const bool gegenereerd = n >= 2 && p == n - 1;
         uint64_t geschreven = 0;
+        if (lengte > 0) vul_patroon({buffer.data(), stuk_lengte(0)}, p, n, zaad, 0);
         for (uint64_t stuk = 0; geschreven < lengte; ++stuk) {
-            size_t c = static_cast<size_t>(std::min<uint64_t>(lengte - geschreven, PATROON_EENHEID));
-            std::span<uint8_t> deel(buffer.data(), c);
-            vul_patroon(deel, p, n, zaad, stuk);
-            if (auto s = platform::schrijf_vol(*bestand, geschreven, deel); !s)
-                return tl::unexpected("Schrijven mislukt: " + fout_tekst(s.error()));
+            size_t c = stuk_lengte(stuk);
+            bool nog_een = geschreven + c < lengte;
+            Vooruit vooruit;
+            if (nog_een && gegenereerd)
+                vooruit.start([&, stuk] { vul_patroon({volgende.data(), stuk_lengte(stuk + 1)}, p, n, zaad, stuk + 1); });
+            auto s = platform::schrijf_vol(*bestand, geschreven, std::span<const uint8_t>(buffer.data(), c));
+            vooruit.wacht();
+            if (!s) return tl::unexpected("Schrijven mislukt: " + fout_tekst(s.error()));
             geschreven += c;
+            // A fill pattern is the same in every chunk: the buffer already holds it.
+            if (nog_een && gegenereerd) std::swap(buffer, volgende);
         }
         if (auto s = platform::spoel(*bestand); !s) return tl::unexpected(schrijffout_melding(s.error()));
     }
     *bestand = platform::Bestand();
     buffer = {};
+    volgende = {};
     auto rechtstreeks = controleer(pad, lengte, n, zaad);
     if (!rechtstreeks) return tl::unexpected(rechtstreeks.error());
     return Overschreven{lengte, *rechtstreeks};
@@ -253,7 +297,12 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
     uint64_t klaar = 0;
     for (uint64_t stuk = 0; klaar < lengte; ++stuk) {
         size_t c = static_cast<size_t>(std::min<uint64_t>(lengte - klaar, PATROON_EENHEID));
+        std::span<uint8_t> deel(verwacht.data(), c);
+        // The expected bytes are generated while the chunk is read.
+        Vooruit vooruit;
+        vooruit.start([&, deel, stuk] { vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk); });
         auto n_gelezen = lees_stuk(*bestand, rechtstreeks, klaar, gelezen.data(), c);
+        vooruit.wacht();
         if (!n_gelezen && rechtstreeks && n_gelezen.error().code == EINVAL) {
             // The file system took the unbuffered open but refuses unbuffered reads: start over through
             // the cache.
@@ -266,8 +315,6 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
             continue;
         }
         if (!n_gelezen) return tl::unexpected(fmt::format("Controle: lezen mislukt ({})", fout_tekst(n_gelezen.error())));
-        std::span<uint8_t> deel(verwacht.data(), c);
-        vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk);
         if (*n_gelezen < c || std::memcmp(gelezen.data(), deel.data(), c) != 0)
             return tl::unexpected(std::string(ANDERE_GEGEVENS));
         klaar += c;
