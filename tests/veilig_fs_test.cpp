@@ -108,3 +108,18 @@ TEST(VernietigOpBtrfs, KopieBijSchrijvenTeltAlsGecomprimeerd) {
     ASSERT_TRUE(nocow) << nocow.error();
     EXPECT_FALSE(fs::exists(k.mnt / "nocow.txt"));
 }
+
+TEST(VernietigAlleenLezen, BestandssysteemAlleenLezen) {
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    fs::create_directories(werk / "t");
+    ASSERT_EQ(hulp::voer_uit({"mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", (werk / "t").string()}).status, 0);
+    hulp::schrijf_bestand(werk / "t" / "a.txt", std::vector<uint8_t>(100, 4));
+    ASSERT_EQ(hulp::voer_uit({"mount", "-o", "remount,ro", (werk / "t").string()}).status, 0);
+    WisVerslag verslag;
+    bool weg = vernietig_een(werk / "t" / "a.txt", 1, verslag, {});
+    hulp::voer_uit({"umount", (werk / "t").string()});
+    EXPECT_FALSE(weg);
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0].second, "Geen toegang (beheerdersrechten of alleen-lezen).");
+}
