@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,16 +66,21 @@ int main(int argc, char** argv) {
     double mb = static_cast<double>(mib) * MIB / 1e6;
     std::printf("bestand %s, %zu MiB\n", pad.c_str(), mib);
 
+    // Each figure is the best of three runs, taken in turns, so that a busy machine favours neither.
+    constexpr int RONDES = 3;
     for (uint32_t n : {1u, 3u}) {
-        maak(pad, mib);
-        double ruw = ruw_schrijven(pad, mib, n) + ruw_lezen(pad, mib);
-        maak(pad, mib);
-        auto begin = Klok::now();
-        auto uit = kern::overschrijf(pad, n, 4096);
-        double eigen = seconden(begin);
-        if (!uit) {
-            std::printf("overschrijf faalde: %s\n", uit.error().c_str());
-            return 1;
+        double ruw = 1e9, eigen = 1e9;
+        for (int ronde = 0; ronde < RONDES; ++ronde) {
+            maak(pad, mib);
+            ruw = std::min(ruw, ruw_schrijven(pad, mib, n) + ruw_lezen(pad, mib));
+            maak(pad, mib);
+            auto begin = Klok::now();
+            auto uit = kern::overschrijf(pad, n, 4096);
+            eigen = std::min(eigen, seconden(begin));
+            if (!uit) {
+                std::printf("overschrijf faalde: %s\n", uit.error().c_str());
+                return 1;
+            }
         }
         std::printf("overschrijf %u pas(sen) + controle: %.2f s (%.0f MB/s per pas)  ruw O_DSYNC + O_DIRECT: %.2f s  "
                     "verhouding %.2fx\n",
@@ -94,10 +100,14 @@ int main(int argc, char** argv) {
         fsync(fd);
         close(fd);
     }
-    double ruw = ruw_lezen(pad, mib);
-    auto begin = Klok::now();
-    auto uit = kern::controleer(pad, mib * MIB, 3, zaad);
-    double eigen = seconden(begin);
+    double ruw = 1e9, eigen = 1e9;
+    tl::expected<bool, std::string> uit = false;
+    for (int ronde = 0; ronde < RONDES; ++ronde) {
+        ruw = std::min(ruw, ruw_lezen(pad, mib));
+        auto begin = Klok::now();
+        uit = kern::controleer(pad, mib * MIB, 3, zaad);
+        eigen = std::min(eigen, seconden(begin));
+    }
     std::printf("controleer (3 passen, gegenereerd patroon): %.2f s (%.0f MB/s, rechtstreeks %s)  ruw O_DIRECT: %.2f s "
                 "(%.0f MB/s)  verhouding %.2fx\n",
                 eigen, mb / eigen, uit && *uit ? "ja" : "nee", ruw, mb / ruw, ruw / eigen);

@@ -7,7 +7,10 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <cstring>
@@ -133,32 +136,65 @@ void genereer(std::span<uint8_t> buffer, uint64_t toestand) {
     genereer_serieel(uit, rest, toestand);
 }
 
-// Work that runs beside the caller until wacht(): the pattern of a chunk while the disk is busy. When
-// no thread can be started the work simply runs in wacht().
-class Vooruit {
+// One helper thread for the length of a call: it runs one piece of work at a time beside the caller
+// (the pattern of a chunk while the disk is busy) until wacht(). When no thread can be started the
+// work simply runs in wacht().
+class Helper {
 public:
-    Vooruit() = default;
-    Vooruit(const Vooruit&) = delete;
-    Vooruit& operator=(const Vooruit&) = delete;
-    ~Vooruit() { wacht(); }
-    void start(std::function<void()> werk) {
-        werk_ = std::move(werk);
+    Helper() {
         try {
-            draad_ = std::thread(werk_);
-            werk_ = nullptr;
+            draad_ = std::thread([this] { lus(); });
         } catch (const std::system_error&) {
         }
     }
-    void wacht() {
-        if (draad_.joinable()) draad_.join();
-        if (werk_) {
-            werk_();
-            werk_ = nullptr;
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    ~Helper() {
+        if (draad_.joinable()) {
+            {
+                std::lock_guard<std::mutex> slot(slot_);
+                einde_ = true;
+            }
+            wekker_.notify_all();
+            draad_.join();
         }
+    }
+    void start(std::function<void()> werk) {
+        std::lock_guard<std::mutex> slot(slot_);
+        werk_ = std::move(werk);
+        klaar_ = false;
+        wekker_.notify_all();
+    }
+    void wacht() {
+        if (!draad_.joinable()) {
+            if (werk_) std::exchange(werk_, nullptr)();
+            return;
+        }
+        std::unique_lock<std::mutex> slot(slot_);
+        wekker_.wait(slot, [this] { return klaar_ || !werk_; });
     }
 
 private:
+    void lus() {
+        std::unique_lock<std::mutex> slot(slot_);
+        for (;;) {
+            wekker_.wait(slot, [this] { return einde_ || (werk_ && !klaar_); });
+            if (einde_) return;
+            auto werk = werk_;
+            slot.unlock();
+            werk();
+            slot.lock();
+            werk_ = nullptr;
+            klaar_ = true;
+            wekker_.notify_all();
+        }
+    }
+
+    std::mutex slot_;
+    std::condition_variable wekker_;
     std::function<void()> werk_;
+    bool klaar_ = true;
+    bool einde_ = false;
     std::thread draad_;
 };
 
@@ -257,6 +293,8 @@ tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint
     auto stuk_lengte = [&](uint64_t stuk) {
         return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
     };
+    std::optional<Helper> helper;
+    if (n >= 2 && lengte > PATROON_EENHEID) helper.emplace();
     for (uint32_t p = 0; p < n; ++p) {
         const bool gegenereerd = n >= 2 && p == n - 1;
         uint64_t geschreven = 0;
@@ -264,11 +302,11 @@ tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint
         for (uint64_t stuk = 0; geschreven < lengte; ++stuk) {
             size_t c = stuk_lengte(stuk);
             bool nog_een = geschreven + c < lengte;
-            Vooruit vooruit;
-            if (nog_een && gegenereerd)
-                vooruit.start([&, stuk] { vul_patroon({volgende.data(), stuk_lengte(stuk + 1)}, p, n, zaad, stuk + 1); });
+            const bool vooruit = nog_een && gegenereerd;
+            if (vooruit)
+                helper->start([&, stuk] { vul_patroon({volgende.data(), stuk_lengte(stuk + 1)}, p, n, zaad, stuk + 1); });
             auto s = platform::schrijf_vol(*bestand, geschreven, std::span<const uint8_t>(buffer.data(), c));
-            vooruit.wacht();
+            if (vooruit) helper->wacht();
             if (!s) return tl::unexpected("Schrijven mislukt: " + fout_tekst(s.error()));
             geschreven += c;
             // A fill pattern is the same in every chunk: the buffer already holds it.
@@ -293,16 +331,24 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
         if (!bestand) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(bestand.error())));
     }
     std::vector<uint8_t> verwacht(PATROON_EENHEID);
-    platform::UitgelijndeBuffer gelezen(PATROON_EENHEID + 8192);
-    uint64_t klaar = 0;
-    for (uint64_t stuk = 0; klaar < lengte; ++stuk) {
-        size_t c = static_cast<size_t>(std::min<uint64_t>(lengte - klaar, PATROON_EENHEID));
-        std::span<uint8_t> deel(verwacht.data(), c);
-        // The expected bytes are generated while the chunk is read.
-        Vooruit vooruit;
-        vooruit.start([&, deel, stuk] { vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk); });
-        auto n_gelezen = lees_stuk(*bestand, rechtstreeks, klaar, gelezen.data(), c);
-        vooruit.wacht();
+    // Two read buffers: the helper reads the next chunk from the disk while this thread makes and
+    // compares the expected bytes of the current one.
+    platform::UitgelijndeBuffer gelezen[2] = {platform::UitgelijndeBuffer(PATROON_EENHEID + 8192),
+                                              platform::UitgelijndeBuffer(lengte > PATROON_EENHEID ? PATROON_EENHEID + 8192 : 0)};
+    auto stuk_lengte = [&](uint64_t stuk) {
+        return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
+    };
+    std::optional<Helper> helper;
+    if (lengte > PATROON_EENHEID) helper.emplace();
+    tl::expected<size_t, OsFout> volgend_gelezen = size_t{0};
+    auto lees = [&](uint64_t stuk) {
+        return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, gelezen[stuk % 2].data(), stuk_lengte(stuk));
+    };
+
+    const uint64_t stukken = lengte / PATROON_EENHEID + (lengte % PATROON_EENHEID != 0);
+    auto n_gelezen = stukken > 0 ? lees(0) : tl::expected<size_t, OsFout>(size_t{0});
+    for (uint64_t stuk = 0; stuk < stukken; ++stuk) {
+        size_t c = stuk_lengte(stuk);
         if (!n_gelezen && rechtstreeks && n_gelezen.error().code == EINVAL) {
             // The file system took the unbuffered open but refuses unbuffered reads: start over through
             // the cache.
@@ -310,14 +356,19 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
             if (!gedeeld) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(gedeeld.error())));
             bestand = std::move(gedeeld);
             rechtstreeks = false;
-            klaar = 0;
+            n_gelezen = lees(0);
             stuk = static_cast<uint64_t>(-1);
             continue;
         }
         if (!n_gelezen) return tl::unexpected(fmt::format("Controle: lezen mislukt ({})", fout_tekst(n_gelezen.error())));
-        if (*n_gelezen < c || std::memcmp(gelezen.data(), deel.data(), c) != 0)
-            return tl::unexpected(std::string(ANDERE_GEGEVENS));
-        klaar += c;
+        const bool nog_een = stuk + 1 < stukken;
+        if (nog_een) helper->start([&, stuk] { volgend_gelezen = lees(stuk + 1); });
+        std::span<uint8_t> deel(verwacht.data(), c);
+        vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk);
+        bool gelijk = *n_gelezen >= c && std::memcmp(gelezen[stuk % 2].data(), deel.data(), c) == 0;
+        if (nog_een) helper->wacht();
+        if (!gelijk) return tl::unexpected(std::string(ANDERE_GEGEVENS));
+        if (nog_een) n_gelezen = std::move(volgend_gelezen);
     }
     return rechtstreeks;
 }
