@@ -43,6 +43,8 @@ bool vips_klaar() {
 }
 
 // Whatever the decoders made of the picture, as 8-bit sRGB with alpha, then PNG without a palette.
+// The fastest deflate level: the preview lives in memory for one look, and at level 6 encoding the
+// alpha channel took longer than decoding a 24-megapixel JPEG.
 std::optional<std::vector<uint8_t>> als_png(vips::VImage beeld) {
     if (beeld.interpretation() != VIPS_INTERPRETATION_sRGB || beeld.format() != VIPS_FORMAT_UCHAR)
         beeld = beeld.colourspace(VIPS_INTERPRETATION_sRGB);
@@ -54,7 +56,7 @@ std::optional<std::vector<uint8_t>> als_png(vips::VImage beeld) {
     void* buffer = nullptr;
     size_t lengte = 0;
     beeld.write_to_buffer(".png", &buffer, &lengte,
-                          vips::VImage::option()->set("palette", false)->set("bitdepth", 8)->set("compression", 6)->set(
+                          vips::VImage::option()->set("palette", false)->set("bitdepth", 8)->set("compression", 1)->set(
                               "strip", true));
     std::vector<uint8_t> uit(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + lengte);
     g_free(buffer);
