@@ -500,6 +500,16 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     gtk_widget_set_size_request(w, MIN_BREEDTE, MIN_HOOGTE);
     gtk_window_set_position(venster_, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(venster_, TRUE);
+    // The program icon in each size built in; the window manager picks the one it needs.
+    GList* iconen = nullptr;
+    for (const char* maat : {"16x16", "24x24", "32x32", "48x48", "64x64", "256x256"}) {
+        std::string pad = std::string("/com/norviplan/salv/icoon/") + maat + ".png";
+        if (GdkPixbuf* beeld = gdk_pixbuf_new_from_resource(pad.c_str(), nullptr)) iconen = g_list_append(iconen, beeld);
+    }
+    if (iconen) {
+        gtk_window_set_icon_list(venster_, iconen);
+        g_list_free_full(iconen, g_object_unref);
+    }
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* s = static_cast<Schil*>(data);
                          s->gtk_venster->venster_ = nullptr;
