@@ -328,10 +328,15 @@ gboolean bij_bericht(WebKitUserContentManager*, JSCValue* bericht, WebKitScriptM
         antwoord_fout(*plek, "ongeldig bericht");
         return TRUE;
     }
+    // Members are read only when they have the type expected: a message is outside input.
+    auto tekst_van = [&](const char* sleutel, const char* anders) {
+        auto it = b.find(sleutel);
+        return it != b.end() && it->is_string() ? it->get<std::string>() : std::string(anders);
+    };
     const std::string soort = b["soort"];
     if (soort == "invoke") {
-        std::string naam = b.value("naam", "");
-        std::string args = b.contains("args") && b["args"].is_string() ? b["args"].get<std::string>() : "{}";
+        std::string naam = tekst_van("naam", "");
+        std::string args = tekst_van("args", "{}");
         auto gelezen = lees_argumenten(args);
         if (!gelezen) {
             antwoord_fout(*plek, gelezen.error());
@@ -346,7 +351,7 @@ gboolean bij_bericht(WebKitUserContentManager*, JSCValue* bericht, WebKitScriptM
                       }};
         verwerk_oproep(*schil->omgeving, std::move(oproep));
     } else if (soort == "venster") {
-        venster_bediening(*schil, b.value("doe", ""));
+        venster_bediening(*schil, tekst_van("doe", ""));
         antwoord_ok(*plek, nullptr);
     } else if (soort == "dialoog") {
         open_dialoog(*schil, b.contains("opties") ? b["opties"] : json::object(), plek);
