@@ -237,3 +237,92 @@ TEST(EindZoeken, VeelTreffersLezenDeBronNietTelkensOpnieuw) {
     EXPECT_LT(b.bestand->gelezen, 2 * lengte + 2000 * (1ULL << 20));
 
 }
+
+TEST(EindZoeken, ZipEindrecordsDieEldersHeenWijzenWordenEenKeerGelezen) {
+    // 2000 local headers without their own directory, then 200 end records that point nowhere:
+    // every hit passes over all of them, but together the hits read the source only a few times.
+    const uint64_t lengte = 64ULL << 20;
+    Bron_ z(lengte);
+    auto kop = kleine_zip("a.txt", "x", "");
+    kop.resize(60);
+    for (uint64_t i = 0; i < 2000; ++i) z.bestand->plant(i * 4096, kop);
+    for (uint64_t i = 0; i < 200; ++i) z.bestand->plant((16ULL << 20) + i * 65536, bytes_van("PK\x05\x06 onzin"));
+    for (uint64_t i = 0; i < 2000; ++i) {
+        auto v = z.venster(i * 4096);
+        EXPECT_FALSE(zip_lengte(v));
+    }
+    EXPECT_LT(z.bestand->gelezen, 2 * lengte + 2000 * (1ULL << 20));
+}
+
+TEST(EindZoeken, ZipMetGeheugenGeeftWatZonderGeheugenGeeft) {
+    // Real archives, one of them holding another stored, end records of other archives in between,
+    // and an archive whose directory is damaged: every hit, taken in the walk's order with the
+    // run's memory, gets exactly the answer of a search from scratch.
+    std::vector<uint8_t> beeld = ruis(4 << 20, 3);
+    uint64_t op = 0;
+    std::vector<uint64_t> treffers;
+    for (const char* naam : {"genest.zip", "archief.zip", "verslag.docx", "commentaar.zip", "genest.zip", "boek.epub"}) {
+        auto d = hulp::lees_bestand(hulp::fixture(std::string("documenten/") + naam));
+        ASSERT_FALSE(d.empty());
+        if (op == 4096 * 40) d[d.size() - 10] ^= 0x40;  // this one's directory offset no longer points back
+        std::copy(d.begin(), d.end(), beeld.begin() + static_cast<long>(op));
+        // Hits inside each archive as well: the stored inner zip, and every local header.
+        for (uint64_t i = 0; i + 4 <= d.size(); ++i)
+            if (d[i] == 'P' && d[i + 1] == 'K' && d[i + 2] == 3 && d[i + 3] == 4) treffers.push_back(op + i);
+        op = (op + d.size() + 4096 * 3) / 4096 * 4096;
+        if (op < 4096 * 40) op = 4096 * 40;
+    }
+    Bron_ met(beeld);
+    Bron_ zonder(beeld);
+    size_t gevonden = 0;
+    for (uint64_t h : treffers) {
+        SCOPED_TRACE(h);
+        auto v = met.venster(h);
+        auto w = venster_op(zonder.bron, h, nullptr);
+        auto a = zip_lengte(v);
+        EXPECT_EQ(a, zip_lengte(w));
+        gevonden += a.has_value();
+    }
+    EXPECT_GE(gevonden, 5u);
+}
+
+TEST(EindZoeken, EofKetenMetGeheugenGeeftWatZonderGeheugenGeeft) {
+    // Hits, "%%EOF" lines with and without an update after them, markers inside lines, CR and LF
+    // line ends: every hit in the walk's order with the run's memory, and for several maxima, gets
+    // the answer of a search from scratch.
+    std::mt19937 gen(5);
+    std::vector<uint8_t> beeld;
+    std::vector<uint64_t> treffers;
+    const std::vector<std::string> stukken = {"%PDF-1.4\n", "\n%%EOF\n", "\r\n%%EOF\r\n1 0 obj\n", "\n%%EOF\nxref\n",
+                                              "(%%EOF)", "\r%%EOF\r", "\n%%EOF"};
+    while (beeld.size() < (1 << 20)) {
+        const auto& s = stukken[gen() % stukken.size()];
+        if (s[0] == '%') treffers.push_back(beeld.size());
+        voeg_toe(beeld, s);
+        beeld.resize(beeld.size() + gen() % 3000, 'z');
+    }
+    for (uint64_t maximum : {2000ULL, 20000ULL, 1ULL << 40}) {
+        SCOPED_TRACE(maximum);
+        Bron_ met(beeld);
+        Bron_ zonder(beeld);
+        for (uint64_t h : treffers) {
+            auto v = met.venster(h);
+            auto w = venster_op(zonder.bron, h, nullptr);
+            ASSERT_EQ(zoek_eof_einde(v, maximum), zoek_eof_einde(w, maximum)) << h;
+        }
+    }
+}
+
+TEST(EindZoeken, LangeBijwerkingsketensWordenEenKeerGelopen) {
+    // Many PDF starts, then a long chain of "%%EOF" lines each followed by an update, running past
+    // the maximum: every hit gives nothing, and the chain is walked about once, not once per hit.
+    const uint64_t lengte = 32ULL << 20;
+    Bron_ b(lengte);
+    for (uint64_t i = 0; i < 1000; ++i) b.bestand->plant(i * 4096, bytes_van("%PDF-1.4\n"));
+    for (uint64_t p = 8ULL << 20; p + 64 < lengte; p += 2048) b.bestand->plant(p, bytes_van("\n%%EOF\n9 0 obj\n"));
+    for (uint64_t i = 0; i < 1000; ++i) {
+        auto v = b.venster(i * 4096);
+        EXPECT_FALSE(zoek_eof_einde(v, 16ULL << 20));
+    }
+    EXPECT_LT(b.bestand->gelezen, 4 * lengte + 1000 * (1ULL << 20));
+}

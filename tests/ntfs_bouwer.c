@@ -24,9 +24,9 @@
  *                                  cleared and its sequence number goes up by one, its clusters
  *                                  and record are freed in the bitmaps
  *   wisboom PAD                    delete a folder with everything below it, children first
+ *   dunnen MAP                     delete (wis) every other live file below MAP, in the order of
+ *                                  their first cluster: isolated holes for a fragmented file
  *   hernoem PAD NIEUWPAD           rename or move
- *   vul PAD                        write one file that takes all free clusters (to make later
- *                                  writes reuse the clusters of files deleted after it)
  *   record_bij GEWIST              the next new record reuses the record of the deleted GEWIST
  *   cluster_bij GEWIST...          the next file written puts its data only into the clusters of
  *                                  the deleted GEWIST files (a path also names every deleted file
@@ -36,15 +36,17 @@
  *                                  GEWIST in the image: only carving can find its data then
  *
  * The manifest (default IMAGE.manifest) is TSV with a header line, one line per planted file:
- *   map naam grootte sha256 gewist staat intact opm record plek gewijzigd kenmerken
+ *   map naam grootte sha256 gewist staat intact opm echt record plek gewijzigd kenmerken
  * map: folder as the quick scan rebuilds it ("\", "\docs\oud", "\[verloren map]\c" when an
  * ancestor's record was reused); naam: the long name; sha256: of the original bytes; gewist: 1
  * or 0; staat/intact/opm: the quick scan's judgement from the final bitmap and first cluster
  * (goed, deels, overschreven, onbekend; "-" when the file's record no longer describes it, i.e.
- * reused or wiped); record: file record number; plek: byte offset in the volume of the first
+ * reused or wiped); echt: "ja" when the bytes its runs point at still hash to sha256 (a restore
+ * gives the original), "nee" when not (a Goed file whose clusters a later, since deleted, file
+ * overwrote is "nee"), "-" for compressed data or a lost record; record: file record number; plek: byte offset in the volume of the first
  * present cluster, or "-"; gewijzigd: modification time in Unix seconds; kenmerken:
  * comma-separated (resident, stukken=N, attrlijst, ijl, gecomprimeerd, nullen, dosnaam=KORT,
- * recordgewist, hergebruikt, leeg). The signature check of the content (a .jpg whose first bytes
+ * dos_eerst when the DOS name is the record's first name, recordgewist, hergebruikt, leeg). The signature check of the content (a .jpg whose first bytes
  * are not JPEG) is not judged here: give typed extensions real content.
  */
 #include <errno.h>
@@ -183,19 +185,56 @@ static uint8_t *inhoud(char **w, int n, int64_t *lengte) {
 
 /* ---- volume helpers ---- */
 
+/* Items by (path, deleted), newest first: a hash table with chains through the items, so a
+   script of 100,000 files stays fast. */
+#define EMMERS (1 << 18)
+static int emmer[EMMERS];
+static int *volgende; /* next item in the same bucket, per item */
+static int capaciteit;
+
+static unsigned emmer_van(const char *pad, int gewist) {
+    uint64_t h = 1469598103934665603ull ^ (uint64_t)gewist;
+    for (const unsigned char *p = (const unsigned char *)pad; *p; p++) h = (h ^ *p) * 1099511628211ull;
+    return (unsigned)(h % EMMERS);
+}
+
+static void index_zet(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    volgende[i] = emmer[e] - 1;
+    emmer[e] = i + 1; /* 0 means empty */
+}
+
+static void index_weg(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    if (emmer[e] - 1 == i) {
+        emmer[e] = volgende[i] + 1;
+        return;
+    }
+    for (int j = emmer[e] - 1; j >= 0; j = volgende[j])
+        if (volgende[j] == i) {
+            volgende[j] = volgende[i];
+            return;
+        }
+}
+
 static int zoek_item(const char *pad, int gewist) {
-    for (int i = n_items - 1; i >= 0; i--)
+    for (int i = emmer[emmer_van(pad, gewist)] - 1; i >= 0; i = volgende[i])
         if (items[i].gewist == gewist && strcmp(items[i].pad, pad) == 0) return i;
     return -1;
 }
 
 static Item *nieuw_item(const char *pad) {
-    items = realloc(items, (n_items + 1) * sizeof(Item));
-    if (!items) fataal("geen geheugen");
-    Item *it = &items[n_items++];
+    if (n_items == capaciteit) {
+        capaciteit = capaciteit ? capaciteit * 2 : 1024;
+        items = realloc(items, capaciteit * sizeof(Item));
+        volgende = realloc(volgende, capaciteit * sizeof(int));
+        if (!items || !volgende) fataal("geen geheugen");
+    }
+    Item *it = &items[n_items];
     memset(it, 0, sizeof(*it));
     it->pad = kopie(pad);
     it->ouder = -1;
+    index_zet(n_items++);
     return it;
 }
 
@@ -306,8 +345,9 @@ static void blokkeer_vrije_clusters(void) {
         n_geblokt++;
     }
     free(bm);
-    for (int k = 0; k < n_geblokt; k++)
+    for (int k = 0; k < n_geblokt; k++) {
         if (ntfs_bitmap_set_run(vol->lcnbmp_na, geblokt[k].lcn, geblokt[k].aantal)) fataal("clusterbitmap niet bij te werken");
+    }
 }
 
 static void deblokkeer(void) {
@@ -333,6 +373,13 @@ static void clusters_vrijgeven(Item *it) {
 static void schrijf_data(ntfs_inode *ni, int64_t pos, const uint8_t *b, int64_t n, const char *pad) {
     int was_beperkt = beperkt;
     if (beperkt) {
+        /* A file with many runs needs extension records; with every free cluster held back the
+           file table cannot grow, so make it grow now by a few spare records. */
+        ntfs_inode *reserve[8];
+        for (int k = 0; k < 8; k++)
+            if (!(reserve[k] = ntfs_mft_record_alloc(vol, NULL))) fataal("%s: geen reserverecords", pad);
+        for (int k = 0; k < 8; k++)
+            if (ntfs_mft_record_free(vol, reserve[k])) fataal("%s: reserverecord niet vrij te geven", pad);
         blokkeer_vrije_clusters();
     }
     beperkt = 0;
@@ -345,13 +392,39 @@ static void schrijf_data(ntfs_inode *ni, int64_t pos, const uint8_t *b, int64_t 
         s64 stuk = was_beperkt && n - klaar > (s64)vol->cluster_size ? (s64)vol->cluster_size : n - klaar;
         s64 w = ntfs_attr_pwrite(na, pos + klaar, stuk, b + klaar);
         if (w <= 0)
-            fataal("%s: schrijven mislukt: %s%s", pad, strerror(errno),
-                   was_beperkt ? " (de vrijgegeven clusters van cluster_bij zijn te weinig)" : "");
+            fataal("%s: schrijven bij byte %lld mislukt: %s%s", pad, (long long)(pos + klaar), strerror(errno),
+                   was_beperkt ? " (te weinig vrijgegeven clusters: het bestand zelf gebruikt er ook een paar)" : "");
         klaar += w;
     }
     if (na->data_flags & ATTR_COMPRESSION_MASK) ntfs_attr_pclose(na);
     ntfs_attr_close(na);
     if (was_beperkt) deblokkeer();
+}
+
+/* With an attribute list, libntfs-3g moves the file name out to an extension record and keeps
+   the first data piece in the base record; Windows keeps the names in the base record and moves
+   the data out. Rearrange to Windows' layout, through libntfs-3g so the list stays right. */
+static void windows_indeling(const char *pad) {
+    ntfs_inode *ni = open_pad(pad);
+    if (!NInoAttrList(ni)) {
+        ntfs_inode_close(ni);
+        return;
+    }
+    ntfs_attr_search_ctx *ctx = ntfs_attr_get_search_ctx(ni, NULL);
+    if (!ctx) fataal("%s: geen zoekcontext", pad);
+    if (!ntfs_attr_lookup(AT_FILE_NAME, AT_UNNAMED, 0, CASE_SENSITIVE, 0, NULL, 0, ctx) && ctx->ntfs_ino != ni) {
+        ntfs_attr_reinit_search_ctx(ctx);
+        if (!ntfs_attr_lookup(AT_DATA, AT_UNNAMED, 0, CASE_SENSITIVE, 0, NULL, 0, ctx) && ctx->ntfs_ino == ni)
+            if (ntfs_attr_record_move_away(ctx, 0)) fataal("%s: data niet uit het basisrecord te halen: %s", pad, strerror(errno));
+        ntfs_attr_reinit_search_ctx(ctx);
+        if (ntfs_attr_lookup(AT_FILE_NAME, AT_UNNAMED, 0, CASE_SENSITIVE, 0, NULL, 0, ctx))
+            fataal("%s: naam kwijt", pad);
+        if (ctx->ntfs_ino != ni && ntfs_attr_record_move_to(ctx, ni))
+            fataal("%s: naam niet naar het basisrecord: %s", pad, strerror(errno));
+    }
+    ntfs_attr_put_search_ctx(ctx);
+    ntfs_inode_mark_dirty(ni);
+    if (ntfs_inode_close(ni)) fataal("%s: sluiten mislukt: %s", pad, strerror(errno));
 }
 
 static void schrijf(char **w, int n, int compact) {
@@ -360,23 +433,30 @@ static void schrijf(char **w, int n, int compact) {
     uint8_t *b = inhoud(w + 2, n - 2, &len);
     char *o = ouderpad(w[1]);
     map_maken(o);
+    if (compact) {
+        /* libntfs-3g compresses the data of files made in a folder marked compressed, as
+           Windows does, once the volume allows compression. */
+        NVolSetCompression(vol);
+        ntfs_inode *dir = open_pad(o);
+        le32 attr = dir->flags | FILE_ATTR_COMPRESSED;
+        if (ntfs_set_ntfs_attrib(dir, (const char *)&attr, sizeof(attr), 0))
+            fataal("%s: map niet te comprimeren: %s", o, strerror(errno));
+        ntfs_inode_close(dir);
+    }
     free(o);
     Item *it;
     ntfs_inode *ni = maak(w[1], S_IFREG, &it);
-    if (compact) {
-        /* Compression is a file attribute in NTFS; libntfs-3g compresses the data of an empty
-           file once the attribute is set and the volume allows compression. */
-        NVolSetCompression(vol);
-        le32 attr = ni->flags | FILE_ATTR_COMPRESSED;
-        if (ntfs_set_ntfs_attrib(ni, (const char *)&attr, sizeof(attr), 0))
-            fataal("%s: comprimeren mislukt: %s", w[1], strerror(errno));
-        it->gecomprimeerd = 1;
-    }
     if (len) schrijf_data(ni, 0, b, len, w[1]);
+    if (compact) {
+        ntfs_attr *na = ntfs_attr_open(ni, AT_DATA, AT_UNNAMED, 0);
+        if (!na || !(na->data_flags & ATTR_IS_COMPRESSED)) fataal("%s: libntfs-3g schreef het niet gecomprimeerd", w[1]);
+        ntfs_attr_close(na);
+    }
     it->grootte = len;
     sha256_van(b, len, it->sha);
     free(b);
     if (ntfs_inode_close(ni)) fataal("%s: sluiten mislukt: %s", w[1], strerror(errno));
+    windows_indeling(w[1]);
 }
 
 static void ijl(char **w, int n) {
@@ -543,7 +623,9 @@ static void wis_een(const char *pad) {
         if (it->runs[k].lcn >= 0 && ntfs_bitmap_set_run(vol->lcnbmp_na, it->runs[k].lcn, it->runs[k].aantal))
             fataal("%s: clusterbitmap niet bij te werken", pad);
     it->clusters_vast = 1;
+    index_weg(i);
     it->gewist = 1;
+    index_zet(i);
 }
 
 static void record_vrijgeven(Item *it) {
@@ -596,6 +678,42 @@ static void wisboom(const char *pad) {
     wis_een(pad);
 }
 
+/* Deletes every other live file below MAP in the order of their first cluster, so the freed
+   clusters lie between clusters that stay in use: holes for a fragmented file. */
+typedef struct {
+    int64_t lcn;
+    int item;
+} Plaats;
+
+static int plaats_volgorde(const void *a, const void *b) {
+    int64_t x = ((const Plaats *)a)->lcn, y = ((const Plaats *)b)->lcn;
+    return x < y ? -1 : x > y;
+}
+
+static void dunnen(const char *map) {
+    size_t l = strlen(map);
+    Plaats *p = calloc(n_items ? n_items : 1, sizeof(Plaats));
+    int n = 0;
+    for (int i = 0; i < n_items; i++) {
+        Item *it = &items[i];
+        if (it->gewist || it->is_map || strncmp(it->pad, map, l) || it->pad[l] != '/') continue;
+        ntfs_inode *ni = open_pad(it->pad);
+        bewaar_runs(it, ni);
+        ntfs_inode_close(ni);
+        if (it->n_runs == 0 || it->runs[0].lcn < 0) continue;
+        p[n].lcn = it->runs[0].lcn;
+        p[n].item = i;
+        n++;
+    }
+    qsort(p, n, sizeof(Plaats), plaats_volgorde);
+    for (int k = 0; k < n; k += 2) {
+        char *pad = kopie(items[p[k].item].pad);
+        wis_een(pad);
+        free(pad);
+    }
+    free(p);
+}
+
 static void hernoem(const char *van, const char *naar) {
     int i = zoek_item(van, 0);
     if (i < 0) fataal("%s: geen geplant bestand of map", van);
@@ -619,50 +737,15 @@ static void hernoem(const char *van, const char *naar) {
         if (strncmp(items[k].pad, van, lv) == 0 && (items[k].pad[lv] == 0 || items[k].pad[lv] == '/')) {
             char *nieuw = malloc(strlen(naar) + strlen(items[k].pad) - lv + 1);
             sprintf(nieuw, "%s%s", naar, items[k].pad + lv);
+            index_weg(k);
             free(items[k].pad);
             items[k].pad = nieuw;
+            index_zet(k);
         }
     }
     items[i].ouder = strcmp(o_naar, "/") == 0 ? -1 : zoek_item(o_naar, 0);
     free(o_naar);
     free(o_van);
-}
-
-static void vul(const char *pad) {
-    char *o = ouderpad(pad);
-    map_maken(o);
-    free(o);
-    Item *it;
-    ntfs_inode *ni = maak(pad, S_IFREG, &it);
-    ntfs_attr *na = ntfs_attr_open(ni, AT_DATA, AT_UNNAMED, 0);
-    if (!na) fataal("%s: geen data", pad);
-    size_t stuk = (size_t)vol->cluster_size * 16;
-    uint8_t *b = malloc(stuk);
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(md, EVP_sha256(), NULL);
-    int64_t pos = 0;
-    uint64_t zaad = 0xF111;
-    /* First in large pieces, then cluster by cluster, until no cluster is left. */
-    for (size_t maat = stuk; maat >= vol->cluster_size; maat /= 16) {
-        for (;;) {
-            patroon(b, maat, zaad++);
-            s64 w = ntfs_attr_pwrite(na, pos, maat, b);
-            if (w <= 0) break;
-            EVP_DigestUpdate(md, b, w);
-            pos += w;
-            if ((size_t)w < maat) break;
-        }
-        if (maat == vol->cluster_size) break;
-    }
-    ntfs_attr_close(na);
-    unsigned char h[32];
-    unsigned int hl;
-    EVP_DigestFinal_ex(md, h, &hl);
-    EVP_MD_CTX_free(md);
-    for (int i = 0; i < 32; i++) sprintf(it->sha + 2 * i, "%02x", h[i]);
-    it->grootte = pos;
-    free(b);
-    ntfs_inode_close(ni);
 }
 
 static Item *gewist_item(const char *pad) {
@@ -706,6 +789,28 @@ static int record_ongeschonden(const Item *it) {
     return ok;
 }
 
+/* Whether the record's first file name is the DOS one (the order of the two names is
+   libntfs-3g's; the scanners must keep the long name either way). */
+static int dosnaam_eerst(const Item *it) {
+    MFT_RECORD *m = lees_record(it->record);
+    if (!m) return 0;
+    int eerst = 0;
+    uint32_t pos = le16_to_cpu(m->attrs_offset);
+    while (pos + 16 <= vol->mft_record_size) {
+        ATTR_RECORD *a = (ATTR_RECORD *)((uint8_t *)m + pos);
+        uint32_t len = le32_to_cpu(a->length);
+        if (a->type == AT_END || len < 16 || pos + len > vol->mft_record_size) break;
+        if (a->type == AT_FILE_NAME && !a->non_resident) {
+            uint16_t vo = le16_to_cpu(a->value_offset);
+            if (vo + 66u <= len) eerst = ((FILE_NAME_ATTR *)((uint8_t *)a + vo))->file_name_type == FILE_NAME_DOS;
+            break;
+        }
+        pos += len;
+    }
+    free(m);
+    return eerst;
+}
+
 static char *map_van(const Item *it) {
     char *delen[80];
     int n = 0;
@@ -729,13 +834,40 @@ static char *map_van(const Item *it) {
     return m;
 }
 
+/* Whether the bytes the deleted file's runs point at still hash to the original: a quick scan can
+   judge a file Goed whose clusters a later, since deleted, file overwrote. */
+static const char *inhoud_echt(const Item *it) {
+    if (it->gecomprimeerd) return "-";
+    if (!it->gewist || it->resident) return "ja";
+    int64_t cs = vol->cluster_size, over = it->grootte;
+    uint8_t *buf = malloc(cs);
+    EVP_MD_CTX *md = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(md, EVP_sha256(), NULL);
+    for (int k = 0; k < it->n_runs && over > 0; k++)
+        for (int64_t c = 0; c < it->runs[k].aantal && over > 0; c++) {
+            int64_t n = over < cs ? over : cs;
+            if (it->runs[k].lcn < 0) memset(buf, 0, n);
+            else if (ntfs_pread(vol->dev, (it->runs[k].lcn + c) * cs, n, buf) != n) memset(buf, 0, n);
+            EVP_DigestUpdate(md, buf, n);
+            over -= n;
+        }
+    unsigned char h[32];
+    unsigned int hl;
+    EVP_DigestFinal_ex(md, h, &hl);
+    EVP_MD_CTX_free(md);
+    free(buf);
+    char hex[65];
+    for (int i = 0; i < 32; i++) sprintf(hex + 2 * i, "%02x", h[i]);
+    return over == 0 && strcmp(hex, it->sha) == 0 ? "ja" : "nee";
+}
+
 static void manifest(const char *pad) {
     s64 bm_len = vol->lcnbmp_na->data_size;
     uint8_t *bm = malloc(bm_len);
     if (ntfs_attr_pread(vol->lcnbmp_na, 0, bm_len, bm) != bm_len) fataal("bitmap niet te lezen");
     FILE *f = fopen(pad, "w");
     if (!f) fataal("%s: %s", pad, strerror(errno));
-    fprintf(f, "map\tnaam\tgrootte\tsha256\tgewist\tstaat\tintact\topm\trecord\tplek\tgewijzigd\tkenmerken\n");
+    fprintf(f, "map\tnaam\tgrootte\tsha256\tgewist\tstaat\tintact\topm\techt\trecord\tplek\tgewijzigd\tkenmerken\n");
     for (int i = 0; i < n_items; i++) {
         Item *it = &items[i];
         if (it->is_map) continue;
@@ -819,11 +951,12 @@ static void manifest(const char *pad) {
         if (it->gecomprimeerd) KENMERK("gecomprimeerd");
         if (it->nullen) KENMERK("nullen");
         if (it->dosnaam[0]) KENMERK("dosnaam=%s", it->dosnaam);
+        if (it->dosnaam[0] && zichtbaar && dosnaam_eerst(it)) KENMERK("dos_eerst");
         if (it->recordgewist) KENMERK("recordgewist");
         else if (!zichtbaar) KENMERK("hergebruikt");
         if (it->grootte == 0) KENMERK("leeg");
-        fprintf(f, "%s\t%s\t%" PRId64 "\t%s\t%d\t%s\t%d\t%s\t%" PRIu64 "\t", m, laatste_deel(it->pad), it->grootte,
-                it->sha, it->gewist, staat, intact, opm, it->record);
+        fprintf(f, "%s\t%s\t%" PRId64 "\t%s\t%d\t%s\t%d\t%s\t%s\t%" PRIu64 "\t", m, laatste_deel(it->pad), it->grootte,
+                it->sha, it->gewist, staat, intact, opm, zichtbaar ? inhoud_echt(it) : "-", it->record);
         if (plek >= 0) fprintf(f, "%" PRId64, plek); else fputc('-', f);
         fprintf(f, "\t%" PRId64 "\t%s\n", it->gewijzigd, kenmerken);
         free(m);
@@ -863,8 +996,8 @@ static void voer_uit(char **w, int n) {
     else if (!strcmp(c, "nullen") && n == 2) nullen(w[1]);
     else if (!strcmp(c, "wis") && n == 2) wis_een(w[1]);
     else if (!strcmp(c, "wisboom") && n == 2) wisboom(w[1]);
+    else if (!strcmp(c, "dunnen") && n == 2) dunnen(w[1]);
     else if (!strcmp(c, "hernoem") && n == 3) hernoem(w[1], w[2]);
-    else if (!strcmp(c, "vul") && n == 2) vul(w[1]);
     else if (!strcmp(c, "record_bij") && n == 2) record_vrijgeven(gewist_item(w[1]));
     else if (!strcmp(c, "cluster_bij") && n >= 2) {
         for (int k = 1; k < n; k++) {

@@ -40,13 +40,12 @@ std::optional<std::string> doorzoek_bron(const Bron& bron, bool diep, bool allee
         }
     }
 
-    // The deep scan goes here: with diep set and the stop flag not set, it scans bron with
-    // blokgrootte, the volume as its free-cluster limit only when alleen_vrij is set and the volume's
-    // bitmap was loaded, the known places, the stop flag, teller and the melder.
-    (void)diep;
-    (void)alleen_vrij;
-    (void)blokgrootte;
-    (void)teller;
+    if (diep && !stop.load(std::memory_order_relaxed)) {
+        // Free clusters only when asked for and the bitmap could be read; otherwise every block.
+        std::optional<VrijeClusters> vrij;
+        if (alleen_vrij && volume && volume->bitmap) vrij = VrijeClusters{*volume->bitmap, volume->clustergrootte};
+        diepe_scan(bron, blokgrootte, vrij ? &*vrij : nullptr, bekend, stop, teller, melder);
+    }
     return std::nullopt;
 }
 

@@ -8,13 +8,10 @@
 #include <string>
 
 #include "kern/bron.hpp"
+#include "kern/carve/diep.hpp"
 #include "kern/mod.hpp"
 
 namespace kern {
-
-// Byte offsets (relative to the scanned Bron) of files the quick scan found intact; the deep scan
-// does not carve a second copy at them.
-using BekendePlekken = std::set<uint64_t>;
 
 // The offsets of the results that are Goed and have a plek.
 BekendePlekken bekende_plekken(const std::vector<Vondst>& vondsten);

@@ -1,5 +1,6 @@
 #include "kern/tekst.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -37,5 +38,22 @@ std::u16string utf8_naar_utf16(std::string_view tekst) {
 }
 
 std::string geldige_utf8(std::string_view tekst) { return utf16_naar_utf8(utf8_naar_utf16(tekst)); }
+
+std::string kleine_letters(std::string_view tekst) {
+    std::u16string bron = utf8_naar_utf16(tekst);
+    if (bron.empty()) return {};
+    std::u16string uit(bron.size() * 2 + 8, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t lengte = u_strToLower(uit.data(), static_cast<int32_t>(uit.size()), bron.data(),
+                                  static_cast<int32_t>(bron.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        uit.assign(static_cast<size_t>(lengte), u'\0');
+        status = U_ZERO_ERROR;
+        lengte = u_strToLower(uit.data(), lengte, bron.data(), static_cast<int32_t>(bron.size()), "", &status);
+    }
+    if (U_FAILURE(status)) return {};
+    uit.resize(static_cast<size_t>(lengte));
+    return utf16_naar_utf8(uit);
+}
 
 }  // namespace kern

@@ -15,5 +15,7 @@ std::string utf16_naar_utf8(std::u16string_view tekst);
 std::u16string utf8_naar_utf16(std::string_view tekst);
 // invalid sequences replaced
 std::string geldige_utf8(std::string_view tekst);
+// full Unicode lower-casing (root locale); invalid sequences replaced first
+std::string kleine_letters(std::string_view tekst);
 
 }  // namespace kern

@@ -1,12 +1,39 @@
-// The restore step of the scan form.
+// The restore step of the scan form: every result below the target folder, with its folders.
+#include <cstdio>
+
 #include <fmt/format.h>
 
+#include "kern/herstel.hpp"
+#include "platform/schijfkaart.hpp"
+#include "platform/schrijfmap.hpp"
 #include "scan_vorm.hpp"
 
 namespace nvcli {
 
-void weiger_doel_op_bron(const std::string&, const std::string&) {}
+void weiger_doel_op_bron(const std::string& bron_argument, const std::string& doelmap) {
+    std::string bron_pad = bron_argument;
+    if (bron_argument.size() == 2 && bron_argument[1] == ':') {
+        auto station = platform::station(bron_argument[0]);
+        if (!station) return;
+        bron_pad = station->apparaat;
+    }
+    // Writing restored files onto the storage being scanned would overwrite the very clusters that
+    // hold what is still to be restored.
+    if (platform::schrijft_op_bron(bron_pad, doelmap))
+        fataal(fmt::format("herstelmap {} ligt op de bron die wordt doorzocht ({}); kies een map op een andere schijf",
+                           doelmap, bron_pad));
+}
 
-void herstel_stap(const kern::Bron&, const std::string&, const std::vector<kern::Vondst>&) {}
+void herstel_stap(const kern::Bron& bron, const std::string& doelmap, const std::vector<kern::Vondst>& lijst) {
+    for (const kern::Vondst& v : lijst) {
+        auto telling = kern::herstel_naar_map(bron, v, doelmap, true);
+        if (telling)
+            fmt::print("OK {} ({} bytes, slecht {}, nul {})\n", telling->pad, telling->bytes, telling->slecht,
+                       telling->nul ? "true" : "false");
+        else
+            fmt::print("FOUT {}: {}\n", v.naam, telling.error());
+        std::fflush(stdout);
+    }
+}
 
 }  // namespace nvcli

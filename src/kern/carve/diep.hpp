@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "kern/bron.hpp"
@@ -16,7 +16,7 @@
 namespace kern {
 
 // Offsets (from the first byte of the scanned source) of files the quick scan already found intact.
-using BekendePlekken = std::unordered_set<uint64_t>;
+using BekendePlekken = std::set<uint64_t>;
 
 // The free clusters a scan of free space only may look at: the volume bitmap (bit i of byte i / 8,
 // least significant first; 0 is free) and the cluster size. Blocks are judged by the cluster that

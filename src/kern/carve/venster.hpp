@@ -19,6 +19,7 @@
 //     kern/bytes.hpp; an overflow means "no file here" (return std::nullopt).
 //   - zoek_vooruit remembers, per needle and for the whole run, where a search already found nothing,
 //     so many hits that search for the same end marker cost one walk of the source, not one each.
+#include <any>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -51,6 +52,9 @@ struct ZoekGeheugen {
         bool gevonden = false;
     };
     std::map<std::string, Leeg, std::less<>> per_naald;
+    // What a length rule learns for the whole run beyond single searches, under the rule's own name
+    // and in its own type (the ZIP rule: which hit each end record seen so far points back to).
+    std::map<std::string, std::any, std::less<>> per_regel;
 };
 
 // The window reader of one hit.

@@ -1,7 +1,9 @@
 // ZIP and the packages built on it: the archive ends with its end-of-central-directory record and
 // comment; the first member's name or the central directory tells a document package from a zip.
 #include <algorithm>
+#include <any>
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,93 @@ std::string eerste_teken(Bytes bytes, const std::array<Teken, N>& tekens) {
     return "zip";
 }
 
+constexpr std::array<uint8_t, 4> EIND{'P', 'K', 0x05, 0x06};
+constexpr uint64_t EERSTE_ZOEKPLEK = 30;  // the search for the end record starts after the local header
+
+struct Eindrecord {
+    uint64_t plek = 0;  // hit-relative
+    uint64_t map_begin = 0, map_grootte = 0;
+    uint16_t commentaar = 0;
+};
+
+// An end record accepts exactly one hit: the one its central directory's offset plus size lead back
+// to (record position - offset - size). Every record the run has passed over is indexed by that hit,
+// so a later hit finds its own record without reading the candidates in between again; a source
+// full of records that point elsewhere costs one pass, not one pass per hit. Positions absolute.
+struct EindIndex {
+    uint64_t van = 0, tot = 0;                  // every record starting in [van, tot) is indexed
+    uint64_t laatste_treffer = 0;
+    std::optional<uint64_t> onleesbaar;         // a record at tot that could not be read
+    std::map<uint64_t, uint64_t> record_van;    // hit -> the first record that points back at it
+};
+constexpr size_t HOOGSTE_INDEX = 65536;  // beyond this many waiting records, search without indexing
+
+std::optional<Eindrecord> lees_record(Leesvenster& venster, uint64_t plek) {
+    auto record = lees_venster(venster, plek, 22);
+    if (!record) return std::nullopt;
+    return Eindrecord{plek, lees_u32_le(*record, 16), lees_u32_le(*record, 12), lees_u16_le(*record, 20)};
+}
+
+// The first end record from `vanaf` on whose central directory ends right before it (searched
+// candidate by candidate, as without a memory).
+std::optional<Eindrecord> zoek_record_vanaf(Leesvenster& venster, uint64_t vanaf) {
+    for (;;) {
+        auto gevonden = zoek_vooruit(venster, vanaf, Bytes(EIND));
+        if (!gevonden || *gevonden > HOOGSTE_EINDRECORD) return std::nullopt;
+        auto record = lees_record(venster, *gevonden);
+        if (!record) return std::nullopt;
+        if (record->map_begin + record->map_grootte == *gevonden) return record;  // 32-bit values: no overflow
+        vanaf = *gevonden + 4;
+    }
+}
+
+std::optional<Eindrecord> zoek_record(Leesvenster& venster) {
+    if (!venster.geheugen) return zoek_record_vanaf(venster, EERSTE_ZOEKPLEK);
+    auto& slot = venster.geheugen->per_regel["zip"];
+    if (!slot.has_value()) slot = EindIndex{};
+    auto& index = std::any_cast<EindIndex&>(slot);
+
+    const uint64_t h = venster.basis;
+    const uint64_t begin = h + EERSTE_ZOEKPLEK;  // basis + grens is the source length: no overflow
+    if (h < index.laatste_treffer || begin < index.van || begin > index.tot) {
+        index = EindIndex{};
+        index.van = index.tot = begin;
+    }
+    index.laatste_treffer = h;
+    index.record_van.erase(index.record_van.begin(), index.record_van.lower_bound(h));  // hits behind us
+
+    if (auto it = index.record_van.find(h); it != index.record_van.end()) {
+        if (it->second - h > HOOGSTE_EINDRECORD) return std::nullopt;
+        return lees_record(venster, it->second - h);
+    }
+    if (index.onleesbaar) return std::nullopt;
+    for (;;) {
+        if (index.record_van.size() >= HOOGSTE_INDEX) return zoek_record_vanaf(venster, index.tot - h);
+        auto gevonden = zoek_vooruit(venster, index.tot - h, Bytes(EIND));
+        if (!gevonden) {
+            index.tot = h + venster.grens;
+            return std::nullopt;
+        }
+        if (*gevonden > HOOGSTE_EINDRECORD) {
+            index.tot = h + *gevonden;  // not looked at yet: a later hit may still reach it
+            return std::nullopt;
+        }
+        auto record = lees_record(venster, *gevonden);
+        index.tot = h + *gevonden;
+        if (!record) {
+            index.onleesbaar = index.tot;
+            return std::nullopt;
+        }
+        index.tot += 4;  // the marker cannot start again inside itself
+        const uint64_t terug = record->map_begin + record->map_grootte;
+        if (terug == *gevonden) return record;
+        // A record at P points back at the hit P - terug; the search of that hit starts 30 bytes
+        // after it, so only a record at least that far from its hit can be its answer.
+        const uint64_t plek = h + *gevonden;
+        if (terug >= EERSTE_ZOEKPLEK && terug <= plek && plek - terug > h) index.record_van.emplace(plek - terug, plek);
+    }
+}
+
 }  // namespace
 
 std::optional<Treffer> zip_lengte(Leesvenster& venster) {
@@ -57,25 +146,10 @@ std::optional<Treffer> zip_lengte(Leesvenster& venster) {
     // The first end record that points back at a central directory ending right before it. A
     // stored member may itself be a zip whose end record comes first; it does not point back at
     // this archive's directory, so the search moves on past it.
-    static constexpr std::array<uint8_t, 4> EIND{'P', 'K', 0x05, 0x06};
-    uint64_t vanaf = 30;
-    uint64_t plek = 0, map_begin = 0, map_grootte = 0;
-    uint16_t commentaar = 0;
-    for (;;) {
-        auto gevonden = zoek_vooruit(venster, vanaf, EIND);
-        if (!gevonden || *gevonden > HOOGSTE_EINDRECORD) return std::nullopt;
-        auto record = lees_venster(venster, *gevonden, 22);
-        if (!record) return std::nullopt;
-        map_grootte = lees_u32_le(*record, 12);
-        map_begin = lees_u32_le(*record, 16);
-        if (map_begin + map_grootte == *gevonden) {  // two 32-bit values: no overflow in 64 bits
-            plek = *gevonden;
-            commentaar = lees_u16_le(*record, 20);
-            break;
-        }
-        vanaf = *gevonden + 4;
-    }
-    const uint64_t einde = plek + 22 + commentaar;
+    auto record = zoek_record(venster);
+    if (!record) return std::nullopt;
+    const uint64_t einde = record->plek + 22 + record->commentaar;
+    const uint64_t map_begin = record->map_begin, map_grootte = record->map_grootte;
 
     std::string woord = "zip";
     if (mimetype) {

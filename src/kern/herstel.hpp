@@ -1,0 +1,68 @@
+#pragma once
+// Restoring a found file: its data read back from wherever it lies (herstel_inhoud) and written into
+// a target folder under a safe, free name (herstel_naar_map). Nothing existing is ever replaced and
+// nothing is written through a link.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "kern/bron.hpp"
+#include "kern/mod.hpp"
+#include "platform/bestand.hpp"
+
+namespace kern {
+
+// What restoring one result achieved.
+struct HerstelTelling {
+    uint64_t bytes = 0;   // handed to the sink
+    uint32_t slecht = 0;  // unreadable 4096-byte pieces that came out as zeros
+    bool nul = true;      // every byte handed over was zero (also when there were none)
+    std::string pad;      // herstel_naar_map: the file or folder that was written
+};
+
+// Takes one chunk (at most 4 MiB); nothing, or the write's error.
+using HerstelPut = std::function<tl::expected<void, OsFout>(std::span<const uint8_t>)>;
+
+inline constexpr uint64_t GEEN_LIMIET = UINT64_MAX;
+
+// The data of the result, up to limiet bytes, in chunks to put. Messages: "Geen bron", "Dit is een
+// map; herstel ze met de knop Herstellen.", an I/O error's text, the result's own Melding, and
+// "Schrijven mislukt: {}" when put refuses a chunk.
+tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst,
+                                                         uint64_t limiet, const HerstelPut& put);
+
+// The buffered output of one restored file: 4 MiB buffered, larger chunks written straight through.
+struct Uitvoer {
+    platform::Bestand bestand;
+    std::vector<uint8_t> buffer;
+    size_t gevuld = 0;
+};
+Uitvoer nieuwe_uitvoer(platform::Bestand bestand);
+tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& uitvoer, std::span<const uint8_t> stuk);
+// Writes what is buffered and reports its error (the end of a successful restore).
+tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& uitvoer);
+// Writes what is buffered (its error ignored), frees the buffer and closes the file.
+void sluit_uitvoer(Uitvoer& uitvoer);
+
+// Restores one result below doelmap, with its folders from map when structuur is set. Messages:
+// "Kan map niet maken: {}", "Kan bestand niet maken: {}" and those of herstel_inhoud.
+tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst,
+                                                           const std::string& doelmap, bool structuur);
+
+// A name Windows and Linux both take: < > : " / \ | ? * and control characters become "_", trailing
+// dots and blanks go, at most 255 bytes of UTF-8 (cut at a character, the extension kept), never empty.
+std::string veilige_naam(std::string_view naam);
+
+// The name with a number: "foto.jpg", 2 -> "foto (2).jpg"; ".bashrc" -> ".bashrc (2)".
+std::string genummerde_naam(const std::string& naam, uint32_t nummer);
+
+// Copies a folder tree; links are copied as links, never followed. The first error ends the copy.
+tl::expected<void, OsFout> kopieer_map(const std::string& van, const std::string& naar);
+
+}  // namespace kern

@@ -1,0 +1,18 @@
+#pragma once
+// The commands of the page, each reading its own arguments from the call. Registered in the table
+// of verdeler.cpp.
+#include "oproep.hpp"
+#include "verdeler.hpp"
+
+namespace norvi {
+
+Uitslag opdracht_info(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_herstart_beheerder(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_open_map(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_open_link(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_menu_tekst(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_resultaten(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_alle_ids(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_mappen(const Omgeving& omgeving, const Oproep& oproep);
+
+}  // namespace norvi

@@ -1,0 +1,60 @@
+#include "platform/koppelpunt.hpp"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mount table writes blanks, tabs, newlines and backslashes as \ooo.
+std::string ontsnap(const std::string& veld) {
+    std::string uit;
+    for (size_t i = 0; i < veld.size(); ++i) {
+        auto cijfer = [&](size_t j) { return j < veld.size() && veld[j] >= '0' && veld[j] <= '7'; };
+        if (veld[i] == '\\' && cijfer(i + 1) && cijfer(i + 2) && cijfer(i + 3)) {
+            uit.push_back(static_cast<char>((veld[i + 1] - '0') * 64 + (veld[i + 2] - '0') * 8 + (veld[i + 3] - '0')));
+            i += 3;
+        } else {
+            uit.push_back(veld[i]);
+        }
+    }
+    return uit;
+}
+
+bool ligt_onder(const std::string& pad, const std::string& punt) {
+    if (punt == "/") return true;
+    return pad.compare(0, punt.size(), punt) == 0 && (pad.size() == punt.size() || pad[punt.size()] == '/');
+}
+
+}  // namespace
+
+bool is_netwerk_fs(const std::string& fstype) {
+    static const std::set<std::string> netwerk{"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs"};
+    return netwerk.count(fstype) > 0;
+}
+
+std::optional<Koppeling> koppeling_van(const std::string& pad) {
+    std::error_code fout;
+    auto echt = fs::canonical(pad, fout);
+    if (fout) return std::nullopt;
+    const std::string doel = echt.string();
+    std::ifstream tabel("/proc/self/mounts");
+    std::optional<Koppeling> beste;
+    std::string regel;
+    while (std::getline(tabel, regel)) {
+        std::istringstream velden(regel);
+        std::string bron, punt, type;
+        if (!(velden >> bron >> punt >> type)) continue;
+        punt = ontsnap(punt);
+        if (!ligt_onder(doel, punt)) continue;
+        if (!beste || punt.size() >= beste->punt.size()) beste = Koppeling{punt, ontsnap(bron), type};
+    }
+    return beste;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// GetVolumePathNameW: the mounted file system that holds a path, from the mount table.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Koppeling {
+    std::string punt;    // mount point
+    std::string bron;    // what is mounted there ("/dev/sdb1", "//nas/deel", "tmpfs")
+    std::string fstype;  // Linux file-system type
+};
+
+// The mount whose point is the longest prefix of the path's canonical form (the last such entry of
+// the table, as the kernel stacks them); nothing when the path does not exist.
+std::optional<Koppeling> koppeling_van(const std::string& pad);
+
+// Network file systems (SMB, NFS, SSH): Windows' remote drives.
+bool is_netwerk_fs(const std::string& fstype);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/omgeving.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+bool geldige_utf8(const std::string& t) {
+    size_t i = 0;
+    while (i < t.size()) {
+        unsigned char b = static_cast<unsigned char>(t[i]);
+        size_t lengte = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (lengte == 0 || i + lengte > t.size()) return false;
+        for (size_t k = 1; k < lengte; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        i += lengte;
+    }
+    return true;
+}
+
+std::string ontsnap_mounts(const std::string& veld) {
+    std::string uit;
+    for (size_t i = 0; i < veld.size(); ++i) {
+        if (veld[i] == '\\' && i + 3 < veld.size() && std::isdigit(static_cast<unsigned char>(veld[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(veld[i + 2])) && std::isdigit(static_cast<unsigned char>(veld[i + 3]))) {
+            uit.push_back(static_cast<char>((veld[i + 1] - '0') * 64 + (veld[i + 2] - '0') * 8 + (veld[i + 3] - '0')));
+            i += 3;
+        } else {
+            uit.push_back(veld[i]);
+        }
+    }
+    return uit;
+}
+
+std::optional<std::string> thuis_van_uid(const char* variabele) {
+    auto waarde = omgeving(variabele);
+    if (!waarde || waarde->empty()) return std::nullopt;
+    char* eind = nullptr;
+    unsigned long uid = std::strtoul(waarde->c_str(), &eind, 10);
+    if (eind == nullptr || *eind != '\0') return std::nullopt;
+    struct passwd pw {};
+    struct passwd* gevonden = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buffer.data(), buffer.size(), &gevonden) != 0 || gevonden == nullptr ||
+        pw.pw_dir == nullptr)
+        return std::nullopt;
+    return std::string(pw.pw_dir);
+}
+
+}  // namespace
+
+std::optional<std::string> omgeving(const std::string& naam) {
+    const char* waarde = std::getenv(naam.c_str());
+    if (waarde == nullptr) return std::nullopt;
+    std::string tekst(waarde);
+    if (!geldige_utf8(tekst)) return std::nullopt;
+    return tekst;
+}
+
+std::string windows_variabele(const std::string& naam) {
+    if (auto waarde = omgeving(naam)) return *waarde;
+    if (naam == "SystemRoot") return "C:\\Windows";
+    if (naam == "ProgramFiles") return "C:\\Program Files";
+    if (naam == "ProgramFiles(x86)") return "C:\\Program Files (x86)";
+    if (naam == "ProgramData") return "C:\\ProgramData";
+    if (naam == "SystemDrive") return "C:";
+    return {};
+}
+
+std::optional<std::string> lokale_appdata() {
+    if (auto xdg = omgeving("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') return *xdg;
+    auto thuis = omgeving("HOME");
+    if (!thuis || thuis->empty()) return std::nullopt;
+    return *thuis + "/.local/share";
+}
+
+std::optional<std::string> thuismap() {
+    if (auto pk = thuis_van_uid("PKEXEC_UID")) return pk;
+    if (auto su = thuis_van_uid("SUDO_UID")) return su;
+    auto thuis = omgeving("HOME");
+    if (!thuis || thuis->empty()) return std::nullopt;
+    return thuis;
+}
+
+std::vector<std::string> koppelpunten() {
+    std::vector<std::string> uit;
+    std::ifstream tabel("/proc/self/mounts");
+    std::string regel;
+    while (std::getline(tabel, regel)) {
+        std::istringstream velden(regel);
+        std::string bron, punt;
+        if (velden >> bron >> punt) uit.push_back(ontsnap_mounts(punt));
+    }
+    return uit;
+}
+
+std::optional<std::string> werkmap() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+    return std::string(buffer);
+}
+
+std::optional<std::string> echt_pad(const std::string& pad) {
+    char* uit = ::realpath(pad.c_str(), nullptr);
+    if (uit == nullptr) return std::nullopt;
+    std::string tekst(uit);
+    std::free(uit);
+    return tekst;
+}
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+// The length rules of the picture families and TIFF, on small structures that show each edge.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kern/carve/herkenners.hpp"
+
+using namespace kern;
+
+namespace kern {
+void PrintTo(const Treffer& t, std::ostream* os) { *os << "(" << t.woord << ", " << t.lengte << ")"; }
+}  // namespace kern
+
+namespace {
+
+using Regel = std::optional<Treffer> (*)(Leesvenster&);
+
+std::optional<Treffer> meet(Regel regel, const std::vector<uint8_t>& d) {
+    Bron bron = bron_uit(std::make_shared<GeheugenBestand>(d), d.size(), "t");
+    auto v = venster_op(bron, 0);
+    return regel(v);
+}
+
+std::vector<uint8_t> bytes(std::initializer_list<int> l) {
+    std::vector<uint8_t> d;
+    for (int b : l) d.push_back(static_cast<uint8_t>(b));
+    return d;
+}
+
+void voeg(std::vector<uint8_t>& d, const std::vector<uint8_t>& meer) { d.insert(d.end(), meer.begin(), meer.end()); }
+
+// A writer of numbers at fixed places, in either byte order.
+struct Schrijver {
+    std::vector<uint8_t> d;
+    bool klein = true;
+    explicit Schrijver(size_t n, bool klein_eind = true) : d(n, 0), klein(klein_eind) {}
+    void u16(size_t o, uint32_t w) {
+        for (int i = 0; i < 2; ++i) d[o + (klein ? i : 1 - i)] = static_cast<uint8_t>(w >> (8 * i));
+    }
+    void u32(size_t o, uint64_t w) {
+        for (int i = 0; i < 4; ++i) d[o + (klein ? i : 3 - i)] = static_cast<uint8_t>(w >> (8 * i));
+    }
+    void tekst(size_t o, std::string_view t) { std::copy(t.begin(), t.end(), d.begin() + static_cast<long>(o)); }
+};
+
+const auto GEEN = std::optional<Treffer>{};
+Treffer T(const char* w, uint64_t l) { return Treffer{w, l}; }
+
+}  // namespace
+
+TEST(JpegLengte, MarkerwandelingEnEntropiedata) {
+    const auto app0 = bytes({0xFF, 0xE0, 0x00, 0x04, 0x4A, 0x46});
+    const auto dqt = bytes({0xFF, 0xDB, 0x00, 0x03, 0x00});
+    const auto sof = bytes({0xFF, 0xC0, 0x00, 0x02});
+    const auto sos = bytes({0xFF, 0xDA, 0x00, 0x02});
+    auto jpeg = [](std::initializer_list<std::vector<uint8_t>> delen) {
+        auto d = bytes({0xFF, 0xD8});
+        for (const auto& deel : delen) voeg(d, deel);
+        voeg(d, bytes({0x55, 0x55, 0x55}));  // whatever follows the file
+        return d;
+    };
+    struct Geval {
+        const char* wat;
+        std::vector<uint8_t> d;
+        std::optional<Treffer> verwacht;
+    };
+    const Geval gevallen[] = {
+        {"APP0 tables frame scan, data ending in FF D9",
+         jpeg({app0, dqt, sof, sos, bytes({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xD9})}), T("jpg", 30)},
+        {"only APP0: one segment", jpeg({app0, bytes({0xFF, 0xD9})}), GEEN},
+        {"APP0 and a table", jpeg({app0, dqt, bytes({0xFF, 0xD9})}), T("jpg", 15)},
+        {"fill bytes and a restart marker between segments", jpeg({app0, bytes({0xFF, 0xFF, 0xFF, 0xD0}), dqt, bytes({0xFF, 0xD9})}),
+         T("jpg", 19)},
+        {"FF FF D9 in scan data ends after the D9", jpeg({app0, sos, bytes({0x01, 0xFF, 0xFF, 0xD9})}), T("jpg", 16)},
+        {"a second scan after tables (progressive)",
+         jpeg({app0, sos, bytes({0x01, 0x02}), bytes({0xFF, 0xC4, 0x00, 0x02}), sos, bytes({0x03, 0xFF, 0xD9})}), T("jpg", 25)},
+        {"a second start of image", jpeg({bytes({0xFF, 0xD8}), app0, dqt, bytes({0xFF, 0xD9})}), GEEN},
+        {"segment length below 2", jpeg({app0, bytes({0xFF, 0xDB, 0x00, 0x01}), bytes({0xFF, 0xD9})}), GEEN},
+        {"no FF where a marker should be", jpeg({app0, bytes({0x00, 0xDB, 0x00, 0x02}), bytes({0xFF, 0xD9})}), GEEN},
+        {"scan data that never end", jpeg({app0, dqt, sos, bytes({0x01, 0x02})}), GEEN},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(meet(jpg_lengte, g.d), g.verwacht) << g.wat;
+}
+
+TEST(JpegLengte, MarkerketenVoorbij200MiBGeeftNiets) {
+    // Segments of 65535 bytes chained past 200 MiB are given up without reading them all.
+    const uint64_t n = 209715200 / 65537 + 2;
+    std::vector<uint8_t> d = {0xFF, 0xD8};
+    d.reserve(n * 65537 + 16);
+    for (uint64_t i = 0; i < n; ++i) {
+        voeg(d, bytes({0xFF, 0xE1, 0xFF, 0xFF}));
+        d.resize(d.size() + 65533, 0);
+    }
+    voeg(d, bytes({0xFF, 0xD9}));
+    EXPECT_EQ(meet(jpg_lengte, d), GEEN);
+}
+
+TEST(PngLengte, Brokken) {
+    auto brok = [](const char* soort, uint32_t lengte, size_t data) {
+        auto d = bytes({int(lengte >> 24), int(lengte >> 16 & 0xFF), int(lengte >> 8 & 0xFF), int(lengte & 0xFF)});
+        d.insert(d.end(), soort, soort + 4);
+        d.resize(d.size() + data + 4, 0x42);
+        return d;
+    };
+    auto png = [](std::initializer_list<std::vector<uint8_t>> brokken) {
+        auto d = bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+        for (const auto& b : brokken) voeg(d, b);
+        d.resize(d.size() + 20, 0x33);
+        return d;
+    };
+    EXPECT_EQ(meet(png_lengte, png({brok("IHDR", 13, 13), brok("IDAT", 5, 5), brok("IEND", 0, 0)})), T("png", 8 + 25 + 17 + 12));
+    EXPECT_EQ(meet(png_lengte, png({brok("IHDR", 13, 13), brok("IDAT", 5, 5), brok("IE5D", 0, 0)})), GEEN);
+    EXPECT_EQ(meet(png_lengte, png({brok("IHDR", 536870913, 0)})), GEEN);
+    EXPECT_EQ(meet(png_lengte, png({brok("IHDR", 13, 13)})), GEEN);  // no IEND before the source ends
+}
+
+TEST(GifLengte, Blokken) {
+    auto gif = [](int vlaggen, std::initializer_list<std::vector<uint8_t>> blokken) {
+        Schrijver s(13);
+        s.tekst(0, "GIF89a");
+        s.d[10] = static_cast<uint8_t>(vlaggen);
+        auto d = s.d;
+        if (vlaggen & 0x80) d.resize(d.size() + (3u << ((vlaggen & 7) + 1)), 0x77);
+        for (const auto& b : blokken) voeg(d, b);
+        d.resize(d.size() + 10, 0x99);
+        return d;
+    };
+    const auto ext = bytes({0x21, 0xF9, 0x04, 1, 2, 3, 4, 0x00});
+    // image descriptor with a local colour table of 2 x 3 bytes, code size, two sub-blocks
+    const auto beeld = bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 1, 2, 3, 4, 5, 6, 0x02, 0x02, 0xAA, 0xBB, 0x01, 0xCC, 0x00});
+    EXPECT_EQ(meet(gif_lengte, gif(0x87, {bytes({0x3B})})), T("gif", 13 + 768 + 1));
+    EXPECT_EQ(meet(gif_lengte, gif(0x00, {ext, beeld, bytes({0x3B})})), T("gif", 13 + 8 + 23 + 1));
+    EXPECT_EQ(meet(gif_lengte, gif(0x00, {bytes({0x00})})), GEEN);
+    EXPECT_EQ(meet(gif_lengte, gif(0x00, {bytes({0x21, 0xF9, 0x04, 1})})), GEEN);  // cut short
+}
+
+TEST(BmpLengte, KopGrootte) {
+    auto bmp = [](uint32_t grootte, uint32_t pixels) {
+        Schrijver s(200);
+        s.tekst(0, "BM");
+        s.u32(2, grootte);
+        s.u32(10, pixels);
+        s.u32(14, 40);
+        return s.d;
+    };
+    EXPECT_EQ(meet(bmp_lengte, bmp(64, 54)), GEEN);
+    EXPECT_EQ(meet(bmp_lengte, bmp(65, 54)), T("bmp", 65));
+    EXPECT_EQ(meet(bmp_lengte, bmp(100, 100)), GEEN);  // pixels not before the end
+    EXPECT_EQ(meet(bmp_lengte, bmp(524288001, 54)), GEEN);
+}
+
+TEST(PsdLengte, KopSectiesEnBeelddata) {
+    auto psd = [](int versie, uint32_t kanalen, uint32_t hoogte, uint32_t breedte, uint32_t diepte, int compressie,
+                  std::vector<uint32_t> tellingen = {}) {
+        Schrijver s(26, false);
+        s.tekst(0, "8BPS");
+        s.u16(4, static_cast<uint32_t>(versie));
+        s.u16(12, kanalen);
+        s.u32(14, hoogte);
+        s.u32(18, breedte);
+        s.u16(22, diepte);
+        auto d = s.d;
+        voeg(d, bytes({0, 0, 0, 3, 9, 9, 9}));  // colour-mode data of 3 bytes
+        voeg(d, bytes({0, 0, 0, 0}));           // no image resources
+        if (versie == 1) voeg(d, bytes({0, 0, 0, 1, 7})); else voeg(d, bytes({0, 0, 0, 0, 0, 0, 0, 1, 7}));
+        voeg(d, bytes({0, compressie}));
+        for (uint32_t t : tellingen) {
+            if (versie == 1) voeg(d, bytes({int(t >> 8), int(t & 0xFF)}));
+            else voeg(d, bytes({0, 0, int(t >> 8), int(t & 0xFF)}));
+        }
+        d.resize(d.size() + 200, 0x5A);
+        return d;
+    };
+    const uint64_t kop = 26 + 7 + 4 + 5;  // up to the compression field, version 1
+    EXPECT_EQ(meet(psd_lengte, psd(1, 3, 2, 10, 8, 0)), T("psd", kop + 2 + 60));
+    EXPECT_EQ(meet(psd_lengte, psd(1, 1, 3, 9, 1, 0)), T("psd", kop + 2 + 3 * 2));  // 1-bit rows round up
+    EXPECT_EQ(meet(psd_lengte, psd(1, 2, 2, 10, 8, 1, {5, 6, 7, 8})), T("psd", kop + 2 + 8 + 26));
+    EXPECT_EQ(meet(psd_lengte, psd(2, 1, 2, 10, 16, 1, {30, 40})), T("psb", kop + 4 + 2 + 8 + 70));
+    EXPECT_EQ(meet(psd_lengte, psd(1, 3, 2, 10, 8, 2)), GEEN);
+    EXPECT_EQ(meet(psd_lengte, psd(1, 57, 2, 10, 8, 0)), GEEN);
+    EXPECT_EQ(meet(psd_lengte, psd(1, 3, 2, 10, 7, 0)), GEEN);
+    EXPECT_EQ(meet(psd_lengte, psd(2, 56, 0xFFFFFFFF, 0xFFFFFFFF, 32, 0)), GEEN);  // rows x row bytes overflows
+    EXPECT_EQ(meet(psd_lengte, psd(1, 56, 0xFFFFFFFF, 10, 8, 1)), GEEN);           // count table beyond 64 MiB
+}
+
+TEST(PsdLengte, SectielengteDieOverloopt) {
+    // A PSB layer section of 2^64 - 1 bytes wraps the position: no file.
+    Schrijver s(26, false);
+    s.tekst(0, "8BPS");
+    s.u16(4, 2);
+    s.u16(12, 1);
+    s.u32(14, 1);
+    s.u32(18, 1);
+    s.u16(22, 8);
+    auto d = s.d;
+    voeg(d, bytes({0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    d.resize(300, 0);
+    EXPECT_EQ(meet(psd_lengte, d), GEEN);
+}
+
+TEST(EpsLengte, Secties) {
+    auto eps = [](uint32_t ps_op, uint32_t ps_len, uint32_t wmf_op, uint32_t wmf_len, uint32_t tif_op, uint32_t tif_len) {
+        Schrijver s(40);
+        s.d[0] = 0xC5, s.d[1] = 0xD0, s.d[2] = 0xD3, s.d[3] = 0xC6;
+        s.u32(4, ps_op), s.u32(8, ps_len), s.u32(12, wmf_op), s.u32(16, wmf_len), s.u32(20, tif_op), s.u32(24, tif_len);
+        return s.d;
+    };
+    EXPECT_EQ(meet(eps_lengte, eps(30, 100, 0, 0, 0, 0)), T("eps", 130));
+    EXPECT_EQ(meet(eps_lengte, eps(30, 100, 0, 0, 130, 500)), T("eps", 630));
+    EXPECT_EQ(meet(eps_lengte, eps(30, 0, 999, 0, 5000, 0)), GEEN);  // zero lengths count for nothing
+    EXPECT_EQ(meet(eps_lengte, eps(30, 100, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF)), GEEN);  // beyond 1 GiB
+}
+
+namespace {
+
+// A TIFF put together from IFDs at given places.
+struct Tiff {
+    Schrijver s;
+    explicit Tiff(bool klein, size_t n = 4096) : s(n, klein) {
+        s.tekst(0, klein ? "II" : "MM");
+        s.u16(2, 42);
+        s.u32(4, 8);
+    }
+    struct Ingang {
+        uint16_t tag, soort;
+        uint32_t aantal, waarde;
+    };
+    void ifd(size_t op, std::vector<Ingang> ingangen, uint32_t volgende = 0) {
+        s.u16(op, static_cast<uint32_t>(ingangen.size()));
+        for (size_t i = 0; i < ingangen.size(); ++i) {
+            size_t e = op + 2 + 12 * i;
+            s.u16(e, ingangen[i].tag), s.u16(e + 2, ingangen[i].soort), s.u32(e + 4, ingangen[i].aantal);
+            if (ingangen[i].soort == 3 && ingangen[i].aantal <= 2) s.u16(e + 8, ingangen[i].waarde);
+            else s.u32(e + 8, ingangen[i].waarde);
+        }
+        s.u32(op + 2 + 12 * ingangen.size(), volgende);
+    }
+    std::optional<Treffer> meet_het() { return meet(tiff_lengte, s.d); }
+};
+
+}  // namespace
+
+TEST(TiffLengte, EindeUitStrokenEnIfds) {
+    for (bool klein : {true, false}) {
+        Tiff t(klein);
+        std::vector<Tiff::Ingang> tien = {{256, 3, 1, 10}, {257, 3, 1, 10}, {258, 3, 1, 8}, {259, 3, 1, 1},
+                                         {262, 3, 1, 1},  {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 3, 1, 10},
+                                         {279, 4, 1, 1000}, {284, 3, 1, 1}};
+        t.ifd(8, tien);
+        EXPECT_EQ(t.meet_het(), T("tif", 1200)) << klein;
+    }
+}
+
+TEST(TiffLengte, SoortwoordUitKopMerkEnDng) {
+    struct Geval {
+        const char* merk;  // nullptr: no Make entry
+        bool cr_kop, dng;
+        const char* woord;
+    };
+    for (const Geval& g : {Geval{"Canon", true, false, "cr2"}, Geval{"Canon", false, false, "cr2"},
+                           Geval{"NIKON CORPORATION", false, false, "nef"}, Geval{"Nikon", false, false, "nef"},
+                           Geval{"SONY", false, false, "arw"}, Geval{"PENTAX Corporation", false, false, "pef"},
+                           Geval{"PENTAGON", false, false, "tif"}, Geval{"Leica", false, true, "dng"},
+                           Geval{"Leica", true, true, "cr2"}, Geval{"Abc", false, false, "tif"},
+                           Geval{nullptr, false, false, "tif"}}) {
+        Tiff t(true);
+        if (g.cr_kop) t.s.tekst(8, "CR"), t.s.u32(4, 16);
+        std::vector<Tiff::Ingang> ingangen = {{273, 4, 1, 300}, {279, 4, 1, 100}};
+        if (g.merk) {
+            std::string m = g.merk;
+            if (m.size() > 4) t.s.tekst(1000, m);
+            ingangen.push_back({271, 2, static_cast<uint32_t>(m.size() > 4 ? m.size() + 1 : m.size()), m.size() > 4 ? 1000u : 0u});
+        }
+        if (g.dng) ingangen.push_back({50706, 1, 4, 0x00000401});
+        t.ifd(g.cr_kop ? 16 : 8, ingangen);
+        if (g.merk && std::string(g.merk).size() <= 4) {
+            // a short Make lives in the entry's own value field
+            size_t e = (g.cr_kop ? 16 : 8) + 2 + 12 * 2;
+            t.s.tekst(e + 8, g.merk);
+        }
+        auto r = t.meet_het();
+        ASSERT_TRUE(r) << (g.merk ? g.merk : "-");
+        EXPECT_EQ(r->woord, g.woord) << (g.merk ? g.merk : "-");
+    }
+}
+
+TEST(TiffLengte, KettingenLussenEnBeschadigdeIfds) {
+    {  // an IFD whose next offset points at itself is visited once
+        Tiff t(true);
+        t.ifd(8, {{273, 4, 1, 100}, {279, 4, 1, 50}}, 8);
+        EXPECT_EQ(t.meet_het(), T("tif", 150));
+    }
+    {  // a first IFD with 0 entries gives nothing
+        Tiff t(true);
+        t.ifd(8, {});
+        EXPECT_EQ(t.meet_het(), GEEN);
+    }
+    {  // a second IFD with 0 entries is passed over
+        Tiff t(true);
+        t.ifd(8, {{273, 4, 1, 100}, {279, 4, 1, 50}}, 200);
+        t.ifd(200, {});
+        EXPECT_EQ(t.meet_het(), T("tif", 150));
+    }
+    {  // everything ends at byte 40: below 64
+        Tiff t(true, 40);
+        t.ifd(8, {{273, 4, 1, 30}, {279, 4, 1, 10}});
+        EXPECT_EQ(t.meet_het(), GEEN);
+    }
+    {  // an embedded JPEG beyond the last strip sets the end
+        Tiff t(true);
+        t.ifd(8, {{273, 4, 1, 100}, {279, 4, 1, 50}, {513, 4, 1, 1000}, {514, 4, 1, 2000}});
+        EXPECT_EQ(t.meet_het(), T("tif", 3000));
+    }
+    {  // strip lists out of line, SHORT and LONG; the shorter list decides how many pairs count
+        Tiff t(false);
+        t.s.u16(500, 600), t.s.u16(502, 700), t.s.u16(504, 3000);
+        t.s.u32(520, 10), t.s.u32(524, 20);
+        t.ifd(8, {{273, 3, 3, 500}, {279, 4, 2, 520}});
+        EXPECT_EQ(t.meet_het(), T("tif", 720));
+    }
+    {  // Exif and sub-IFDs are followed; their data count too
+        Tiff t(true);
+        t.s.u32(600, 300), t.s.u32(604, 400);
+        t.ifd(8, {{273, 4, 1, 100}, {279, 4, 1, 50}, {330, 4, 2, 600}, {34665, 4, 1, 700}});
+        t.ifd(300, {{273, 4, 1, 1000}, {279, 4, 1, 24}});
+        t.ifd(400, {{273, 4, 1, 1100}, {279, 4, 1, 24}});
+        t.ifd(700, {{37500, 7, 900, 2000}});  // maker note of 900 bytes at 2000
+        EXPECT_EQ(t.meet_het(), T("tif", 2900));
+    }
+    {  // an entry count that cannot be read ends the hit
+        Tiff t(true, 100);
+        t.ifd(8, {{273, 4, 1, 100}, {279, 4, 1, 50}}, 5000);
+        EXPECT_EQ(t.meet_het(), GEEN);
+    }
+}
+
+TEST(TiffLengte, HonderdduizendSubIfdsWordenNietAllemaalGestapeld) {
+    // 100,000 SubIFD offsets, each a valid IFD: at most 65 IFDs are examined and the stack does not
+    // take on what could never be visited. The result comes from the IFDs that were visited.
+    Tiff t(true, 8 + 2 + 24 + 4 + 400000 + 65 * 40 + 64);
+    const uint32_t lijst = 64;
+    t.ifd(8, {{273, 4, 1, 40}, {330, 4, 100000, lijst}});
+    const uint32_t ifds = lijst + 400000;
+    for (uint32_t i = 0; i < 100000; ++i) t.s.u32(lijst + 4 * i, ifds + 40 * (i % 65));
+    for (uint32_t k = 0; k < 65; ++k) t.ifd(ifds + 40 * k, {{273, 4, 1, 100}, {279, 4, 1, 10}});
+    auto r = t.meet_het();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->lengte, ifds + 40 * 63 + 2 + 12 * 2 + 4);
+}

@@ -1,0 +1,304 @@
+// The deep scan's walk: reads, probing, skipping, numbering, reports, free clusters; and the real
+// pictures planted in random bytes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "hulp/hulp.hpp"
+#include "kern/carve/diep.hpp"
+
+using namespace kern;
+
+namespace {
+
+// A large source that is zeros except for planted pieces; some 4096-byte units may be unreadable.
+class SchaarsBestand final : public BronBestand {
+public:
+    explicit SchaarsBestand(uint64_t lengte) : lengte_(lengte) {}
+    void plant(uint64_t op, std::vector<uint8_t> bytes) { stukken_[op] = std::move(bytes); }
+    std::set<uint64_t> onleesbaar;  // unit numbers (offset / 4096)
+    uint64_t gelezen = 0;
+
+    tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
+        for (uint64_t e = pos / 4096; e * 4096 < pos + buf.size(); ++e)
+            if (onleesbaar.contains(e)) return tl::unexpected(platform::fout_van_code(5));
+        if (pos >= lengte_) return size_t{0};
+        size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), lengte_ - pos));
+        gelezen += n;
+        std::fill_n(buf.begin(), n, 0);
+        for (const auto& [op, bytes] : stukken_) {
+            uint64_t van = std::max(op, pos), tot = std::min(op + bytes.size(), pos + n);
+            if (van < tot) std::copy(bytes.begin() + static_cast<long>(van - op), bytes.begin() + static_cast<long>(tot - op),
+                                     buf.begin() + static_cast<long>(van - pos));
+        }
+        return n;
+    }
+
+private:
+    uint64_t lengte_;
+    std::map<uint64_t, std::vector<uint8_t>> stukken_;
+};
+
+// The smallest JPEG the marker walk accepts: APP0, a table segment, end of image (lengte >= 12).
+std::vector<uint8_t> jpeg(size_t lengte) {
+    std::vector<uint8_t> d = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00};
+    size_t tabel = lengte - d.size() - 4 - 2;  // FF DB + length field + data, then FF D9
+    d.insert(d.end(), {0xFF, 0xDB, static_cast<uint8_t>((tabel + 2) >> 8), static_cast<uint8_t>(tabel + 2)});
+    d.insert(d.end(), tabel, 0x11);
+    d.insert(d.end(), {0xFF, 0xD9});
+    return d;
+}
+
+// A BMP header stating the given file size (the rest of the file is whatever follows).
+std::vector<uint8_t> bmp(uint32_t grootte) {
+    std::vector<uint8_t> d(64, 0);
+    d[0] = 'B';
+    d[1] = 'M';
+    for (int i = 0; i < 4; ++i) d[2 + i] = static_cast<uint8_t>(grootte >> (8 * i));
+    d[10] = 54;
+    d[14] = 40;
+    return d;
+}
+
+std::vector<uint8_t> png() {
+    std::vector<uint8_t> d = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (const char* soort : {"IHDR", "IEND"}) {
+        std::vector<uint8_t> brok = {0, 0, 0, 0};
+        brok.insert(brok.end(), soort, soort + 4);
+        brok.insert(brok.end(), {1, 2, 3, 4});  // check value
+        d.insert(d.end(), brok.begin(), brok.end());
+    }
+    return d;
+}
+
+struct Uitkomst {
+    std::vector<Vondst> lijst;
+    std::vector<std::pair<Voortgang, std::vector<Vondst>>> meldingen;
+};
+
+Uitkomst scan(const Bron& bron, uint64_t blok, const VrijeClusters* vrij = nullptr, const BekendePlekken& bekend = {},
+              uint32_t eerste = 1, bool gestopt = false) {
+    Uitkomst u;
+    std::atomic<bool> stop{gestopt};
+    uint32_t teller = eerste;
+    u.lijst = diepe_scan(bron, blok, vrij, bekend, stop, teller,
+                         [&](Voortgang v, std::vector<Vondst> p) { u.meldingen.emplace_back(std::move(v), std::move(p)); });
+    return u;
+}
+
+std::vector<uint64_t> plekken(const std::vector<Vondst>& lijst) {
+    std::vector<uint64_t> uit;
+    for (const auto& v : lijst) uit.push_back(*v.plek);
+    return uit;
+}
+
+struct Schaars {
+    std::shared_ptr<SchaarsBestand> bestand;
+    Bron bron;
+    explicit Schaars(uint64_t lengte) : bestand(std::make_shared<SchaarsBestand>(lengte)) {
+        bron = bron_uit(bestand, lengte, "schaars");
+    }
+};
+
+}  // namespace
+
+TEST(DiepeScan, BlokEnLeesgrootte) {
+    struct Geval {
+        uint64_t gegeven, blok, lezing;
+    };
+    for (auto g : {Geval{0, 512, 8388608}, Geval{100, 512, 8388608}, Geval{4096, 4096, 8388608},
+                   Geval{3000, 3000, 8388000}, Geval{4194304, 1048576, 8388608}}) {
+        EXPECT_EQ(geklemde_blokgrootte(g.gegeven), g.blok) << g.gegeven;
+        EXPECT_EQ(leesgrootte_voor(g.gegeven), g.lezing) << g.gegeven;
+    }
+}
+
+TEST(DiepeScan, PlekTekstInVasteVorm) {
+    EXPECT_EQ(plek_tekst(0), "gevonden op 0.0 MB");
+    EXPECT_EQ(plek_tekst(1073741312), "gevonden op 1024.0 MB");
+    EXPECT_EQ(plek_tekst(1073741824), "gevonden op 1.0 GB");
+    EXPECT_EQ(plek_tekst(5ULL * 1073741824 + 536870912), "gevonden op 5.5 GB");
+}
+
+TEST(DiepeScan, LegeOfGestopteBronLeestNietsEnMeldtNiets) {
+    Schaars leeg(0);
+    auto u = scan(leeg.bron, 512);
+    EXPECT_TRUE(u.lijst.empty());
+    EXPECT_TRUE(u.meldingen.empty());
+
+    Schaars vol(1048576);
+    vol.bestand->plant(0, jpeg(100));
+    auto g = scan(vol.bron, 512, nullptr, {}, 1, true);
+    EXPECT_TRUE(g.lijst.empty());
+    EXPECT_TRUE(g.meldingen.empty());
+    EXPECT_EQ(vol.bestand->gelezen, 0u);
+}
+
+TEST(DiepeScan, NamenMappenNummersEnMeldingen) {
+    Schaars s(3 * 8388608 + 1000);
+    s.bestand->plant(0, png());
+    s.bestand->plant(4096, jpeg(3000));
+    s.bestand->plant(8388608 + 512, png());
+    s.bestand->plant(2 * 8388608, bmp(70));
+    auto u = scan(s.bron, 512, nullptr, {}, 7);
+
+    ASSERT_EQ(u.lijst.size(), 4u);
+    struct Verwacht {
+        const char* naam;
+        const char* map;
+        uint64_t grootte;
+        Soort soort;
+    };
+    const Verwacht verwacht[] = {{"PNG_00001.png", "\\Diepe scan\\Foto's", 32, Soort::Foto},
+                                 {"JPG_00001.jpg", "\\Diepe scan\\Foto's", 3000, Soort::Foto},
+                                 {"PNG_00002.png", "\\Diepe scan\\Foto's", 32, Soort::Foto},
+                                 {"BMP_00001.bmp", "\\Diepe scan\\Foto's", 70, Soort::Foto}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Vondst& v = u.lijst[i];
+        EXPECT_EQ(v.naam, verwacht[i].naam);
+        EXPECT_EQ(v.map, verwacht[i].map);
+        EXPECT_EQ(v.grootte, verwacht[i].grootte);
+        EXPECT_EQ(v.id, 0u);
+        EXPECT_EQ(v.staat, Staat::Onbekend);
+        EXPECT_EQ(v.herkomst, Herkomst::Diep);
+        EXPECT_EQ(v.intact, 0);
+        auto* reeks = std::get_if<Reeks>(&v.inhoud);
+        ASSERT_TRUE(reeks);
+        EXPECT_EQ(reeks->begin, *v.plek);
+        EXPECT_EQ(reeks->lengte, v.grootte);
+    }
+    EXPECT_EQ(u.lijst[2].opm, "gevonden op 8.0 MB");
+
+    // The copies sent to the melder carry consecutive ids from the caller's counter; the last
+    // report is at 1000 per mille; every result is sent exactly once.
+    std::vector<uint32_t> ids;
+    for (const auto& [v, partij] : u.meldingen) {
+        EXPECT_EQ(v.fase, "diep");
+        EXPECT_EQ(v.tekst, "");
+        for (const auto& r : partij) ids.push_back(r.id);
+    }
+    EXPECT_EQ(ids, (std::vector<uint32_t>{7, 8, 9, 10}));
+    EXPECT_EQ(u.meldingen.back().first.promille, 1000u);
+    EXPECT_EQ(u.meldingen.back().first.gevonden, 4u);
+}
+
+TEST(DiepeScan, OverslaanBinnenGevondenBestanden) {
+    // Only block starts are probed, and none inside a file found below 512 MiB, in this read or,
+    // for a file that runs on, in the reads it covers (they are not even made).
+    Schaars s(40 * 1048576);
+    // The second JPEG starts 2 KiB into the first (inside its table data) and runs on after it.
+    auto eerste = jpeg(10240), tweede = jpeg(10240);
+    std::copy_n(tweede.begin(), 10238 - 2048, eerste.begin() + 2048);
+    eerste.insert(eerste.end(), tweede.begin() + (10240 - 2048), tweede.end());
+    s.bestand->plant(0, eerste);
+    s.bestand->plant(20480 + 7, jpeg(100));        // not at a block start
+    s.bestand->plant(8388608 - 1024, bmp(9437184));  // 9 MiB, into the next read
+    s.bestand->plant(8388608 + 4096, jpeg(200));   // inside the BMP
+    s.bestand->plant(8388608 - 1024 + 9437184, jpeg(200));  // just after it
+    auto u = scan(s.bron, 512);
+    EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{0, 8388608 - 1024, 8388608 - 1024 + 9437184}));
+    EXPECT_LT(s.bestand->gelezen, 40u * 1048576 - 8388608 + 1048576);  // the covered read was skipped
+}
+
+TEST(DiepeScan, GrootBestandVerbergtNietsEnBekendePlekkenWordenOvergeslagen) {
+    // A PSD of 600 MiB (raw, 1 channel of 614400 x 1024 bytes) hides nothing inside it.
+    Schaars s(700 * 1048576ULL);
+    std::vector<uint8_t> psd(64, 0);
+    std::string kop = "8BPS";
+    std::copy(kop.begin(), kop.end(), psd.begin());
+    psd[5] = 1;       // version 1
+    psd[13] = 1;      // 1 channel
+    psd[16] = 0x04;   // height 1024 (0x00000400)
+    psd[19] = 0x09;   // width 614400 (0x00096000)
+    psd[20] = 0x60;
+    psd[23] = 8;      // depth 8; colour, resources, layers: empty; compression 0
+    s.bestand->plant(0, psd);
+    s.bestand->plant(100 * 1048576, jpeg(500));
+    s.bestand->plant(200 * 1048576, jpeg(500));
+    BekendePlekken bekend{200 * 1048576};
+    auto u = scan(s.bron, 4096, nullptr, bekend);
+    ASSERT_EQ(u.lijst.size(), 2u);
+    EXPECT_EQ(u.lijst[0].grootte, 40ULL + 614400 * 1024);
+    EXPECT_EQ(u.lijst[0].naam, "PSD_00001.psd");
+    EXPECT_EQ(*u.lijst[1].plek, 100u * 1048576);
+}
+
+TEST(DiepeScan, BestandVoorbijHetEindeTeltNiet) {
+    Schaars s(4096);
+    s.bestand->plant(0, bmp(4097));
+    s.bestand->plant(512, bmp(3584));  // ends exactly at the end
+    auto u = scan(s.bron, 512);
+    EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{512}));
+}
+
+TEST(DiepeScan, AlleenVrijeClustersVolgensDeClusterVanDeOffset) {
+    // Clusters of 512 and a bitmap of 10 bytes: blocks 0..79 only; 80 and on lie beyond it.
+    {
+        Schaars s(1048576);
+        for (uint64_t blok : {3, 5, 79, 80, 200}) s.bestand->plant(blok * 512, jpeg(100));
+        std::vector<uint8_t> bitmap(10, 0);
+        bitmap[0] = 1 << 5;  // cluster 5 in use
+        VrijeClusters vrij{bitmap, 512};
+        EXPECT_EQ(plekken(scan(s.bron, 512, &vrij).lijst), (std::vector<uint64_t>{3 * 512, 79 * 512}));
+    }
+    // Clusters of 2 MiB with blocks clamped to 1 MiB: block 2 lies in cluster 1, not in cluster 2.
+    {
+        Schaars s(8 * 1048576);
+        for (uint64_t mib : {0, 1, 2, 3, 4, 5}) s.bestand->plant(mib * 1048576, jpeg(100));
+        std::vector<uint8_t> bitmap = {0b00000101};  // clusters 0 and 2 in use, 1 and 3 free
+        VrijeClusters vrij{bitmap, 2097152};
+        EXPECT_EQ(plekken(scan(s.bron, 2097152, &vrij).lijst), (std::vector<uint64_t>{2 * 1048576, 3 * 1048576}));
+    }
+    // A read whose blocks are all in use is not made at all.
+    {
+        Schaars s(32 * 1048576);
+        std::vector<uint8_t> bitmap(32 * 1048576 / 4096 / 8, 0xFF);
+        bitmap[bitmap.size() - 1] = 0x7F;  // the last cluster free
+        VrijeClusters vrij{bitmap, 4096};
+        s.bestand->plant(32 * 1048576 - 4096, jpeg(100));
+        EXPECT_EQ(plekken(scan(s.bron, 4096, &vrij).lijst), (std::vector<uint64_t>{32 * 1048576 - 4096}));
+        EXPECT_LT(s.bestand->gelezen, 2u * 8388608);  // one read of 8 MiB and the hit's window
+    }
+}
+
+TEST(DiepeScan, OnleesbareStukkenWordenNullenEnGeteld) {
+    Schaars s(20 * 1048576);
+    s.bestand->onleesbaar = {2, 3, 2600};
+    s.bestand->plant(16384, jpeg(100));
+    auto u = scan(s.bron, 512);
+    EXPECT_EQ(u.lijst.size(), 1u);
+    EXPECT_EQ(u.meldingen.back().first.tekst, "3 onleesbare blokken overgeslagen");
+    for (const auto& [v, partij] : u.meldingen) EXPECT_EQ(v.tekst, "3 onleesbare blokken overgeslagen");
+}
+
+// Real files of every family planted at block starts in random bytes: each is found at its place,
+// with its type word and exactly its bytes, and nothing else is found.
+TEST(DiepeScan, EchteBestandenInWillekeurigeBytes) {
+    auto lijst = hulp::fixture("geplant.lijst");
+    auto bron = open_kopie(hulp::fixture("geplant.img").string());
+    ASSERT_TRUE(bron);
+    auto u = scan(*bron, 512);
+    std::map<uint64_t, const Vondst*> gevonden;
+    for (const auto& v : u.lijst) gevonden[*v.plek] = &v;
+
+    std::ifstream in(lijst);
+    std::string pad, woord;
+    uint64_t plek = 0, lengte = 0;
+    size_t aantal = 0;
+    while (in >> pad >> plek >> lengte >> woord) {
+        ++aantal;
+        ASSERT_TRUE(gevonden.contains(plek)) << pad;
+        const Vondst& v = *gevonden[plek];
+        EXPECT_EQ(v.ext, woord) << pad;
+        ASSERT_EQ(v.grootte, lengte) << pad;
+        std::vector<uint8_t> gedragen(lengte);
+        ASSERT_TRUE(lees_op(*bron, std::get<Reeks>(v.inhoud).begin, gedragen));
+        EXPECT_TRUE(gedragen == hulp::lees_bestand(hulp::fixtures() / pad)) << pad;
+    }
+    EXPECT_GT(aantal, 50u);
+    EXPECT_EQ(u.lijst.size(), aantal);
+}

@@ -1,0 +1,4 @@
+// The eps length rule over arbitrary bytes.
+#include "regel_fuzz.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) { return fuzz_regel(kern::eps_lengte, data, n); }

@@ -1,0 +1,165 @@
+// The scan form of nvcli on real volumes: partition choice, progress, listing, the restore step and
+// the fatal cases.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "hulp/hulp.hpp"
+#include "kern/mod.hpp"
+#include "ntfs_hulp.hpp"
+#include "scan_vorm.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+hulp::Uitvoer nvcli(std::vector<std::string> args) {
+    args.insert(args.begin(), (hulp::bouwmap() / "src/bin/nvcli/nvcli").string());
+    return hulp::voer_uit(args);
+}
+
+std::vector<std::string> regels(const std::string& tekst) {
+    std::vector<std::string> uit;
+    size_t begin = 0;
+    while (begin < tekst.size()) {
+        size_t eind = tekst.find('\n', begin);
+        if (eind == std::string::npos) eind = tekst.size();
+        uit.push_back(tekst.substr(begin, eind - begin));
+        begin = eind + 1;
+    }
+    return uit;
+}
+
+TEST(LijstRegel, VasteKolommenEnStuurtekensOntsmet) {
+    kern::Vondst v;
+    v.id = 7;
+    v.herkomst = kern::Herkomst::Snel;
+    v.staat = kern::Staat::Deels;
+    v.intact = 25;
+    v.grootte = 123456;
+    v.map = "\\docs\x1b[2J";
+    v.naam = "a\x07" "b\xc2\x9b" "c\x7f.txt";
+    EXPECT_EQ(nvcli::lijst_regel(v), "   7 Snel Deels  25%     123456 \\docs\\u{1b}[2J\\a\\u{7}b\\u{9b}c\\u{7f}.txt ");
+    v.opm = "onvolledig (stukken ontbreken)";
+    v.map = "\\";
+    v.naam = "x";
+    EXPECT_EQ(nvcli::lijst_regel(v), "   7 Snel Deels  25%     123456 \\\\x onvolledig (stukken ontbreken)");
+}
+
+TEST(DrukVoortgang, AlleenMetRecordsOfBijDuizend) {
+    std::vector<kern::Vondst> lijst;
+    testing::internal::CaptureStderr();
+    nvcli::druk_voortgang(lijst, {"snel", 500, 3, "1 van 2 records"}, {});
+    nvcli::druk_voortgang(lijst, {"snel", 1000, 0, "2 van 2 records"}, {});
+    std::vector<kern::Vondst> partij(2);
+    partij[0].id = 1;
+    partij[1].id = 2;
+    nvcli::druk_voortgang(lijst, {"snel", 1000, 2, ""}, std::move(partij));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[snel] 1000 \u2030 gevonden 0 2 van 2 records\n[snel] 1000 \u2030 gevonden 2 \n");
+    ASSERT_EQ(lijst.size(), 2u);
+    EXPECT_EQ(lijst[1].id, 2u);
+}
+
+class NvcliVolume : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ntfs_hulp::kan_bouwen()) return;
+        map_ = new hulp::TijdelijkeMap;
+        volume_ = ntfs_hulp::bouw_volume(
+            map_->pad, "vol",
+            {"mkdir -p docs/oud ../orig/docs/oud && head -c 70000 /dev/urandom > docs/oud/a.bin && "
+             "echo hallo > b.txt && touch -d @1500000000 docs/oud/a.bin && "
+             "printf x > \"$(printf 'esc\\033]0;titel\\007')\" && cp docs/oud/a.bin ../orig/docs/oud/ && cp b.txt ../orig/",
+             "rm docs/oud/a.bin b.txt esc*"},
+            16);
+    }
+    static void TearDownTestSuite() {
+        delete map_;
+        map_ = nullptr;
+    }
+    void SetUp() override { NTFS_VEREIST(); }
+    static inline hulp::TijdelijkeMap* map_ = nullptr;
+    static inline fs::path volume_;
+};
+
+TEST_F(NvcliVolume, LijstEnHerstelTweeKeer) {
+    std::string hash = hulp::sha256(volume_);
+    hulp::TijdelijkeMap doel;
+    auto uit = nvcli({volume_.string(), "herstel", doel.pad.string()});
+    ASSERT_EQ(uit.status, 0) << uit.fout;
+    auto r = regels(uit.uit);
+    ASSERT_EQ(r.size(), 7u) << uit.uit;
+    EXPECT_EQ(r[0].rfind("partities: [Partitie { nr: 0, begin: 0, lengte: 16777216, soort: \"geheel\", bestandssysteem: \"NTFS\" }]", 0), 0u);
+    EXPECT_EQ(r[1], "   1 Snel Goed 100%      70000 \\docs\\oud\\a.bin ");
+    EXPECT_EQ(r[2], "   2 Snel Goed 100%          6 \\\\b.txt ");
+    EXPECT_EQ(r[3], "   3 Snel Goed 100%          1 \\\\esc\\u{1b}]0;titel\\u{7} ");
+    fs::path a = doel.pad / "docs" / "oud" / "a.bin";
+    EXPECT_EQ(r[4], "OK " + a.string() + " (70000 bytes, slecht 0, nul false)");
+    EXPECT_EQ(hulp::sha256(a), hulp::sha256(map_->pad / "orig" / "docs" / "oud" / "a.bin"));
+    EXPECT_EQ(hulp::sha256(doel.pad / "b.txt"), hulp::sha256(map_->pad / "orig" / "b.txt"));
+    EXPECT_EQ(fs::last_write_time(a).time_since_epoch(),
+              std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1500000000))).time_since_epoch());
+
+    std::regex voortgang(R"(\[snel\] 1000 ‰ gevonden 3 (\d+) van \1 records)");
+    auto f = regels(uit.fout);
+    ASSERT_EQ(f.size(), 3u) << uit.fout;
+    EXPECT_TRUE(std::regex_match(f[0], voortgang)) << f[0];
+    EXPECT_EQ(f[1], "[snel] 1000 \u2030 gevonden 3 ");
+    EXPECT_EQ(f[2].rfind("tijd: ", 0), 0u);
+
+    uit = nvcli({volume_.string(), "herstel", doel.pad.string()});
+    r = regels(uit.uit);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[4], "OK " + (doel.pad / "docs" / "oud" / "a (2).bin").string() + " (70000 bytes, slecht 0, nul false)");
+    EXPECT_EQ(r[5], "OK " + (doel.pad / "b (2).txt").string() + " (6 bytes, slecht 0, nul false)");
+    EXPECT_EQ(hulp::sha256(a), hulp::sha256(map_->pad / "orig" / "docs" / "oud" / "a.bin"));
+    EXPECT_EQ(hulp::sha256(volume_), hash);
+}
+
+TEST_F(NvcliVolume, FataleGevallen) {
+    auto uit = nvcli({volume_.string(), "herstel"});
+    EXPECT_EQ(uit.status, 101);
+    EXPECT_NE(uit.fout.find("thread 'main' panicked at src/bin/nvcli/"), std::string::npos) << uit.fout;
+    EXPECT_NE(uit.fout.find("\"herstel\""), std::string::npos) << uit.fout;
+    EXPECT_EQ(uit.uit.find("Snel"), std::string::npos);
+
+    // A target folder inside the mounted source volume itself.
+    hulp::TijdelijkeMap koppel;
+    ASSERT_EQ(hulp::voer_uit({"ntfs-3g", "-o", "ro", volume_.string(), koppel.pad.string()}).status, 0);
+    uit = nvcli({volume_.string(), "herstel", (koppel.pad / "terug").string()});
+    hulp::voer_uit({"umount", koppel.pad.string()});
+    EXPECT_EQ(uit.status, 101) << uit.uit;
+    EXPECT_NE(uit.fout.find("ligt op de bron"), std::string::npos) << uit.fout;
+    EXPECT_EQ(uit.uit.find("OK "), std::string::npos);
+
+    uit = nvcli({(map_->pad / "bestaat-niet.img").string()});
+    EXPECT_EQ(uit.status, 101);
+    EXPECT_NE(uit.fout.find("open: No such file or directory (os error 2)"), std::string::npos) << uit.fout;
+}
+
+TEST_F(NvcliVolume, TweedePartitieVanMbrEnGpt) {
+    struct Geval {
+        const char* naam;
+        std::string indeling;
+    };
+    // The first partition holds no known file system, so the NTFS volume in slot 2 is the one scanned.
+    const std::vector<Geval> gevallen = {
+        {"mbr", "sfdisk -q \"$1\" <<'T'\nlabel: dos\nstart=2048, size=4096, type=83\nstart=8192, size=32768, type=7\nT\n"},
+        {"gpt", "sgdisk -n 1:2048:+2M -t 1:8300 -n 2:8192:+16M -t 2:0700 -c 2:Data \"$1\" >/dev/null\n"},
+    };
+    for (const auto& g : gevallen) {
+        fs::path schijf = map_->pad / (std::string(g.naam) + ".img");
+        std::string script = "set -e; export PATH=$PATH:/usr/sbin:/sbin; truncate -s 32M \"$1\"; " + g.indeling +
+                             "dd if=\"$2\" of=\"$1\" bs=512 seek=8192 conv=notrunc status=none";
+        ASSERT_EQ(hulp::voer_uit({"bash", "-c", script, "-", schijf.string(), volume_.string()}).status, 0) << g.naam;
+        hulp::TijdelijkeMap doel;
+        auto uit = nvcli({schijf.string(), "herstel", doel.pad.string()});
+        ASSERT_EQ(uit.status, 0) << g.naam << uit.fout;
+        EXPECT_NE(uit.uit.find("   1 Snel Goed 100%      70000 \\docs\\oud\\a.bin "), std::string::npos) << g.naam << uit.uit;
+        EXPECT_EQ(hulp::sha256(doel.pad / "docs" / "oud" / "a.bin"), hulp::sha256(map_->pad / "orig" / "docs" / "oud" / "a.bin"))
+            << g.naam;
+    }
+}
+
+}  // namespace

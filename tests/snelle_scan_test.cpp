@@ -1,0 +1,294 @@
+// The quick scan on volumes written and emptied by ntfs-3g: folders rebuilt, states judged from the
+// bitmap and the first bytes, and byte patches where no tool makes the condition.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "kern/bytes.hpp"
+#include "ntfs_hulp.hpp"
+
+namespace {
+
+using kern::Herkomst;
+using kern::Staat;
+using ntfs_hulp::zoek;
+
+const char* HOOFDSCRIPT = R"(
+mkdir -p docs/oud weg/diep
+head -c 100000 /dev/urandom > docs/oud/rapport.bin
+{ printf '\xff\xd8\xff\xe0'; head -c 40000 /dev/urandom; } > foto.jpg
+touch -d @1600000000 foto.jpg
+{ printf 'PK\x03\x04'; head -c 40000 /dev/urandom; } > nep.jpg
+head -c 40000 /dev/zero > nullen.bin
+echo klein > klein.txt
+head -c 30000 /dev/urandom > weg/diep/binnen.bin
+head -c 30000 /dev/urandom > 'Überstunden März.bin'
+head -c 5000 /dev/urandom > LangeNaamBestand.dat
+setfattr -n system.ntfs_dos_name -v 'LANGEN~1.DAT' LangeNaamBestand.dat
+head -c 20000 /dev/urandom > blijft.bin
+mkdir ../orig && cp -r docs weg foto.jpg nep.jpg klein.txt 'Überstunden März.bin' LangeNaamBestand.dat ../orig/
+)";
+const char* WISSCRIPT = R"(
+rm -r docs/oud/rapport.bin foto.jpg nep.jpg nullen.bin klein.txt weg 'Überstunden März.bin' LangeNaamBestand.dat
+)";
+
+class HoofdVolume : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ntfs_hulp::kan_bouwen()) return;
+        map_ = new hulp::TijdelijkeMap;
+        beeld_ = ntfs_hulp::bouw_volume(map_->pad, "hoofd", {HOOFDSCRIPT, WISSCRIPT});
+    }
+    static void TearDownTestSuite() {
+        delete map_;
+        map_ = nullptr;
+    }
+    void SetUp() override { NTFS_VEREIST(); }
+    static inline hulp::TijdelijkeMap* map_ = nullptr;
+    static inline std::filesystem::path beeld_;
+};
+
+TEST_F(HoofdVolume, ElkVerwijderdBestandMetMapStaatEnOpmerking) {
+    auto bron = ntfs_hulp::open_beeld(beeld_);
+    auto s = ntfs_hulp::scan(bron);
+    struct Verwacht {
+        std::string naam, map;
+        Staat staat;
+        int intact;
+        std::string opm;
+        bool resident;
+    };
+    const std::vector<Verwacht> verwacht = {
+        {"rapport.bin", "\\docs\\oud", Staat::Goed, 100, "", false},
+        {"foto.jpg", "\\", Staat::Goed, 100, "", false},
+        {"nep.jpg", "\\", Staat::Overschreven, 0, "inhoud overschreven (begin past niet bij de soort)", false},
+        {"nullen.bin", "\\", Staat::Overschreven, 0, "inhoud is nullen (gewist)", false},
+        {"klein.txt", "\\", Staat::Goed, 100, "", true},
+        // the folders were deleted with it: their records moved on by one, the path stays
+        {"binnen.bin", "\\weg\\diep", Staat::Goed, 100, "", false},
+        {"Überstunden März.bin", "\\", Staat::Goed, 100, "", false},
+        {"LangeNaamBestand.dat", "\\", Staat::Goed, 100, "", false},
+    };
+    EXPECT_EQ(s.vondsten.size(), verwacht.size());
+    for (const auto& w : verwacht) {
+        const kern::Vondst* v = zoek(s.vondsten, w.naam);
+        ASSERT_NE(v, nullptr) << w.naam;
+        EXPECT_EQ(v->map, w.map) << w.naam;
+        EXPECT_EQ(v->staat, w.staat) << w.naam;
+        EXPECT_EQ(v->intact, w.intact) << w.naam;
+        EXPECT_EQ(v->opm, w.opm) << w.naam;
+        EXPECT_EQ(v->herkomst, Herkomst::Snel) << w.naam;
+        EXPECT_EQ(v->id, 0u) << w.naam;
+        EXPECT_EQ(std::holds_alternative<kern::InTabel>(v->inhoud), w.resident) << w.naam;
+        EXPECT_EQ(v->plek.has_value(), !w.resident) << w.naam;
+        if (v->plek) {
+            EXPECT_EQ(*v->plek % s.volume.clustergrootte, 0u) << w.naam;
+        }
+    }
+    EXPECT_EQ(zoek(s.vondsten, "LANGEN~1.DAT"), nullptr);
+    EXPECT_EQ(zoek(s.vondsten, "blijft.bin"), nullptr);
+    const auto* foto = zoek(s.vondsten, "foto.jpg");
+    EXPECT_EQ(foto->gewijzigd, 1600000000);
+    EXPECT_EQ(foto->ext, "jpg");
+    EXPECT_EQ(foto->soort, kern::Soort::Foto);
+    EXPECT_EQ(foto->grootte, 40004u);
+
+    ASSERT_FALSE(s.voortgang.empty());
+    for (const auto& v : s.voortgang) EXPECT_EQ(v.fase, "snel");
+    EXPECT_EQ(s.voortgang.back().promille, 1000u);
+    uint64_t totaal = s.volume.mft_grootte / s.volume.recordgrootte;
+    EXPECT_EQ(s.voortgang.back().tekst, fmt::format("{} van {} records", totaal, totaal));
+}
+
+TEST_F(HoofdVolume, OokBestaandGeeftBestaandeBestandenHeel) {
+    auto bron = ntfs_hulp::open_beeld(beeld_);
+    auto s = ntfs_hulp::scan(bron, true);
+    const kern::Vondst* blijft = zoek(s.vondsten, "blijft.bin");
+    ASSERT_NE(blijft, nullptr);
+    EXPECT_EQ(blijft->herkomst, Herkomst::Bestaand);
+    EXPECT_EQ(blijft->staat, Staat::Goed);
+    EXPECT_EQ(blijft->intact, 100);
+    EXPECT_NE(zoek(s.vondsten, "rapport.bin"), nullptr);
+}
+
+TEST_F(HoofdVolume, ZonderBitmapIsNietsBeoordeeldBehalveResident) {
+    auto data = hulp::lees_bestand(beeld_);
+    auto boot = kern::Bytes(data).first(512);
+    uint64_t mft = kern::lees_u64_le(boot, 48) * 4096;
+    data[mft + 6 * 1024 + 510] ^= 0xFF;  // a torn write in the bitmap's record
+    auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "zonder");
+    auto s = ntfs_hulp::scan(bron);
+    ASSERT_FALSE(s.volume.bitmap);
+    ASSERT_FALSE(s.vondsten.empty());
+    for (const auto& v : s.vondsten) {
+        bool resident = std::holds_alternative<kern::InTabel>(v.inhoud);
+        EXPECT_EQ(v.staat, resident ? Staat::Goed : Staat::Onbekend) << v.naam;
+        EXPECT_EQ(v.intact, resident ? 100 : 0) << v.naam;
+    }
+}
+
+// The bitmap's first run, read the way the volume describes it.
+size_t bitmap_offset(const std::vector<uint8_t>& data, const kern::NtfsVolume& volume) {
+    std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken[0].lcn * 4096 + 6 * 1024),
+                                data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken[0].lcn * 4096 + 7 * 1024));
+    EXPECT_TRUE(kern::fixups_toepassen(record));
+    for (const auto& a : kern::attributen(record))
+        if (a.code == 0x80 && a.niet_resident) return static_cast<size_t>(a.stukken.at(0).lcn * 4096);
+    ADD_FAILURE() << "geen bitmap";
+    return 0;
+}
+
+TEST_F(HoofdVolume, BezetteClustersMakenDeelsOfOverschreven) {
+    auto origineel = hulp::lees_bestand(beeld_);
+    auto bron = ntfs_hulp::open_beeld(beeld_);
+    auto s = ntfs_hulp::scan(bron);
+    const auto* rapport = zoek(s.vondsten, "rapport.bin");  // 100000 bytes: 25 clusters
+    ASSERT_NE(rapport, nullptr);
+    const auto& runs = std::get<kern::Stukken>(rapport->inhoud).stukken;
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].aantal, 25u);
+    size_t bm = bitmap_offset(origineel, s.volume);
+    auto zet_bits = [&](uint64_t van, uint64_t aantal) {
+        auto data = origineel;
+        for (uint64_t c = runs[0].lcn + van; c < runs[0].lcn + van + aantal; ++c) data[bm + c / 8] |= 1 << (c % 8);
+        return data;
+    };
+    struct Geval {
+        uint64_t van, aantal;
+        Staat staat;
+        int intact;
+        std::string opm;
+    };
+    // The first cluster in use: no content check. A later one in use: the first bytes are still read.
+    const std::vector<Geval> gevallen = {
+        {5, 5, Staat::Deels, 80, ""},
+        {0, 24, Staat::Deels, 4, ""},
+        {0, 25, Staat::Overschreven, 0, ""},
+    };
+    for (const auto& g : gevallen) {
+        auto data = zet_bits(g.van, g.aantal);
+        auto b = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(std::move(data)), origineel.size(), "bits");
+        auto t = ntfs_hulp::scan(b);
+        const auto* v = zoek(t.vondsten, "rapport.bin");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->staat, g.staat) << g.van << "+" << g.aantal;
+        EXPECT_EQ(v->intact, g.intact) << g.van << "+" << g.aantal;
+        EXPECT_EQ(v->opm, g.opm) << g.van << "+" << g.aantal;
+    }
+}
+
+// Offset in the record of the first non-resident unnamed data attribute.
+size_t data_attribuut(const std::vector<uint8_t>& data, size_t record) {
+    size_t pos = record + kern::lees_u16_le(data, record + 20);
+    while (kern::lees_u32_le(data, pos) != 0xFFFFFFFF) {
+        if (kern::lees_u32_le(data, pos) == 0x80 && data[pos + 8] == 1 && data[pos + 9] == 0) return pos;
+        pos += kern::lees_u32_le(data, pos + 4);
+    }
+    ADD_FAILURE() << "geen data-attribuut";
+    return 0;
+}
+
+TEST_F(HoofdVolume, MinderStukkenDanDeGrootteVraagtIsOnvolledig) {
+    auto data = hulp::lees_bestand(beeld_);
+    auto record = ntfs_hulp::record_met_naam(data, "rapport.bin");
+    ASSERT_TRUE(record);
+    size_t attr = data_attribuut(data, *record);
+    ASSERT_NE((attr + 48) % 512, 504u);  // the size field must not hold a stride's last two bytes
+    uint64_t groot = 1000000;
+    std::memcpy(data.data() + attr + 48, &groot, 8);
+    auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "onvolledig");
+    auto s = ntfs_hulp::scan(bron);
+    const auto* v = zoek(s.vondsten, "rapport.bin");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->grootte, groot);
+    EXPECT_EQ(v->staat, Staat::Deels);
+    EXPECT_EQ(v->opm, "onvolledig (stukken ontbreken)");
+}
+
+TEST(SnelleScan, VerlorenMapNaHergebruikVanHetMaprecord) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    auto beeld = ntfs_hulp::bouw_volume(map.pad, "verloren",
+                                        {"mkdir -p a/b && head -c 30000 /dev/urandom > a/b/c.bin", "rm -r a", "mkdir x"});
+    auto s = ntfs_hulp::scan(ntfs_hulp::open_beeld(beeld));
+    const auto* c = zoek(s.vondsten, "c.bin");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->map, "\\[verloren map]\\b");
+}
+
+TEST(SnelleScan, VolgeschrevenVolumeMaaktAllesOverschreven) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    auto beeld = ntfs_hulp::bouw_volume(
+        map.pad, "vol",
+        // "vul" exists before weg.bin goes, so its record is not taken for the filler
+        {"head -c 1000000 /dev/urandom > weg.bin && touch vul", "rm weg.bin",
+         "dd if=/dev/urandom of=vul bs=64k conv=notrunc oflag=append status=none || true"}, 8);
+    auto s = ntfs_hulp::scan(ntfs_hulp::open_beeld(beeld));
+    const auto* v = zoek(s.vondsten, "weg.bin");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->staat, Staat::Overschreven);
+    EXPECT_EQ(v->intact, 0);
+    EXPECT_EQ(v->opm, "");
+}
+
+TEST(SnelleScan, GecomprimeerdEnEenBestandDatSparseBegint) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    auto beeld = ntfs_hulp::bouw_volume(map.pad, "comp",
+                                        {"mkdir z && setfattr -n system.ntfs_attrib_be -v 0x00000800 z && "
+                                         "yes hallo | head -c 200000 > z/comp.txt && "
+                                         // a hole first, then data that is no JPEG
+                                         "dd if=/dev/urandom of=gat.jpg bs=4096 seek=20 count=2 status=none",
+                                         "rm -r z gat.jpg"},
+                                        16, "compression");
+    auto s = ntfs_hulp::scan(ntfs_hulp::open_beeld(beeld));
+    const auto* comp = zoek(s.vondsten, "comp.txt");
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(comp->staat, Staat::Onbekend);
+    EXPECT_EQ(comp->opm, "NTFS-gecomprimeerd");
+    EXPECT_EQ(std::get<kern::Melding>(comp->inhoud).tekst,
+              "Dit bestand was gecomprimeerd door Windows; dat kan NorviSalv 0.1 nog niet terugzetten.");
+    EXPECT_FALSE(comp->plek);
+    const auto* gat = zoek(s.vondsten, "gat.jpg");
+    ASSERT_NE(gat, nullptr);
+    // Its first present cluster holds no JPEG start, but that is not where the file begins.
+    EXPECT_EQ(gat->staat, Staat::Goed);
+    EXPECT_EQ(gat->opm, "");
+    ASSERT_TRUE(gat->plek);
+    EXPECT_FALSE(std::get<kern::Stukken>(gat->inhoud).stukken.front().aanwezig);
+}
+
+TEST(SnelleScan, StopNaDeEerstePartijGeeftDieKandidatenBeoordeeld) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    // 4096-byte records: 1024 to a batch, so 1200 files need two batches.
+    auto beeld = ntfs_hulp::bouw_volume(map.pad, "stop",
+                                        {"for i in $(seq 1 1200); do echo $i > f$i.txt; done", "rm f*.txt"}, 64, "",
+                                        "-s 4096");
+    auto bron = ntfs_hulp::open_beeld(beeld);
+    auto volume = kern::ntfs_open(bron);
+    ASSERT_TRUE(volume) << volume.error();
+    ASSERT_EQ(volume->recordgrootte, 4096u);
+    std::atomic<bool> stop{false};
+    std::vector<kern::Voortgang> voortgang;
+    auto vondsten = kern::snelle_scan(*volume, bron, false, stop, [&](kern::Voortgang v, std::vector<kern::Vondst>) {
+        voortgang.push_back(v);
+        stop = true;
+    });
+    ASSERT_EQ(voortgang.size(), 1u);
+    EXPECT_EQ(voortgang[0].tekst.rfind("1024 van ", 0), 0u) << voortgang[0].tekst;
+    EXPECT_LT(voortgang[0].promille, 1000u);
+    EXPECT_EQ(vondsten.size(), voortgang[0].gevonden);
+    EXPECT_GT(vondsten.size(), 900u);
+    EXPECT_LT(vondsten.size(), 1024u);
+    for (const auto& v : vondsten) EXPECT_EQ(v.staat, Staat::Goed) << v.naam;
+
+    stop = false;
+    auto alles = kern::snelle_scan(*volume, bron, false, stop, [](kern::Voortgang, std::vector<kern::Vondst>) {});
+    EXPECT_EQ(alles.size(), 1200u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The free-space wipe on small file systems that really fill up: a size-limited tmpfs and a
+// loop-mounted ext4 volume, each mapped as a drive letter.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "hulp/hulp.hpp"
+#include "kern/veilig.hpp"
+#include "kern/wis.hpp"
+
+namespace fs = std::filesystem;
+using namespace kern;
+
+namespace {
+
+constexpr const char* VULMAP = "Norvi-vrije-ruimte.tmp";
+
+// Drive X: a 24 MiB tmpfs, drive Y: a 32 MiB ext4 image on a loop device, drive Z: another tmpfs.
+class VrijeRuimte : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+        for (const char* naam : {"x", "y", "z", "kaart"}) fs::create_directories(werk / naam);
+        ASSERT_EQ(mount("tmpfs", (werk / "x").c_str(), "tmpfs", 0, "size=24m"), 0);
+        ASSERT_EQ(mount("tmpfs", (werk / "z").c_str(), "tmpfs", 0, "size=8m"), 0);
+        fs::path beeld = werk / "ext4.img";
+        { std::ofstream(beeld).close(); }
+        fs::resize_file(beeld, 32 * 1048576);
+        auto mkfs = hulp::voer_uit({"/usr/sbin/mkfs.ext4", "-q", "-F", "-m", "0", beeld.string()});
+        ASSERT_EQ(mkfs.status, 0) << mkfs.fout;
+        auto koppel = hulp::voer_uit({"mount", "-o", "loop", beeld.string(), (werk / "y").string()});
+        ASSERT_EQ(koppel.status, 0) << koppel.fout;
+        ext4_gekoppeld = true;
+        fs::create_directory_symlink(werk / "x", werk / "kaart" / "x:");
+        fs::create_directory_symlink(werk / "y", werk / "kaart" / "y:");
+        fs::create_directory_symlink(werk / "z", werk / "kaart" / "z:");
+        setenv("NORVI_SCHIJVEN", (werk / "kaart").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("NORVI_SCHIJVEN");
+        unsetenv("XDG_DATA_HOME");
+        umount2((werk / "x").c_str(), MNT_DETACH);
+        umount2((werk / "z").c_str(), MNT_DETACH);
+        if (ext4_gekoppeld) hulp::voer_uit({"umount", (werk / "y").string()});
+    }
+
+    // Runs the wipe, collecting every report.
+    tl::expected<VrijVerslag, std::string> wis(char letter, uint32_t passen, std::optional<uint64_t> limiet = {},
+                                               std::function<void(const VrijVoortgang&)> ook = {}) {
+        meldingen.clear();
+        return vrije_ruimte_wissen(letter, passen, limiet, stop, [&](VrijVoortgang v) {
+            if (ook) ook(v);
+            meldingen.push_back(std::move(v));
+        }, KLEIN_MAX_CONSOLE);
+    }
+
+    // The files that were there before, byte for byte.
+    std::map<std::string, std::string> afdruk(const fs::path& wortel) {
+        std::map<std::string, std::string> uit;
+        for (auto& e : fs::recursive_directory_iterator(wortel))
+            if (e.is_regular_file()) uit[fs::relative(e.path(), wortel).string()] = hulp::sha256(e.path());
+        return uit;
+    }
+
+    hulp::TijdelijkeMap werk;
+    bool ext4_gekoppeld = false;
+    std::atomic<bool> stop{false};
+    std::vector<VrijVoortgang> meldingen;
+};
+
+}  // namespace
+
+TEST_F(VrijeRuimte, VultControleertEnRuimtOpOpTmpfs) {
+    hulp::schrijf_bestand(werk / "x" / "blijft.txt", std::vector<uint8_t>(3000, 0x42));
+    auto voor = afdruk(werk / "x");
+    auto uit = wis('x', 3);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_GT(uit->bytes, 20u * 1048576) << "de schijf raakt echt vol";
+    EXPECT_EQ(uit->bestanden, 1u);
+    EXPECT_EQ(uit->passen, 3u);
+    EXPECT_FALSE(uit->gestopt);
+    EXPECT_TRUE(uit->gecontroleerd);
+    EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
+    EXPECT_EQ(afdruk(werk / "x"), voor);
+    ASSERT_GE(meldingen.size(), 2u);
+    EXPECT_EQ(meldingen.back(), (VrijVoortgang{3, 3, "opruimen", 0, 0}));
+    EXPECT_EQ(meldingen[meldingen.size() - 2], (VrijVoortgang{3, 3, "controleren", 0, uit->bytes}));
+}
+
+TEST_F(VrijeRuimte, OudeInhoudIsWegOpExt4) {
+    // A deleted file's blocks: after the wipe they hold the last pass, not the old bytes.
+    std::vector<uint8_t> geheim;
+    for (int i = 0; i < 4 * 1048576 / 16; ++i)
+        for (char c : std::string("GEHEIM-NORVI-123")) geheim.push_back(static_cast<uint8_t>(c));
+    hulp::schrijf_bestand(werk / "y" / "geheim.bin", geheim);
+    hulp::schrijf_bestand(werk / "y" / "blijft.txt", std::vector<uint8_t>(5000, 0x42));
+    sync();
+    fs::remove(werk / "y" / "geheim.bin");
+    sync();
+    auto voor = afdruk(werk / "y");
+    auto uit = wis('Y', 3);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_GT(uit->bytes, 20u * 1048576);
+    EXPECT_EQ(afdruk(werk / "y"), voor);
+    EXPECT_FALSE(fs::exists(werk / "y" / VULMAP));
+    ASSERT_EQ(hulp::voer_uit({"umount", (werk / "y").string()}).status, 0);
+    ext4_gekoppeld = false;
+    auto beeld = hulp::lees_bestand(werk / "ext4.img");
+    std::string teken = "GEHEIM-NORVI-123";
+    auto gevonden = std::search(beeld.begin(), beeld.end(), teken.begin(), teken.end());
+    EXPECT_EQ(gevonden, beeld.end()) << "oude inhoud gevonden op byte " << (gevonden - beeld.begin());
+}
+
+TEST_F(VrijeRuimte, LimietNulEnKleineLetter) {
+    auto uit = wis('x', 0, 0);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(*uit, (VrijVerslag{0, 0, 50, 1, true, false}));
+    EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
+
+    auto acht = wis('x', 9, 8 * 1048576);
+    ASSERT_TRUE(acht) << acht.error();
+    EXPECT_EQ(*acht, (VrijVerslag{8 * 1048576, 1, 50, 7, true, false}));
+}
+
+TEST_F(VrijeRuimte, GestoptVoorHetVullen) {
+    hulp::schrijf_bestand(werk / "x" / "blijft.txt", std::vector<uint8_t>(10, 1));
+    stop = true;
+    auto uit = wis('X', 3);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(*uit, (VrijVerslag{0, 0, 0, 3, false, true}));
+    EXPECT_EQ(meldingen, (std::vector<VrijVoortgang>{{3, 3, "opruimen", 0, 0}}));
+    EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
+    EXPECT_TRUE(fs::exists(werk / "x" / "blijft.txt"));
+}
+
+TEST_F(VrijeRuimte, MisluktControleRuimtTochOp) {
+    // Something changes a filler file between writing and reading back: the run fails, and still
+    // leaves nothing behind.
+    auto uit = wis('x', 1, 4 * 1048576, [&](const VrijVoortgang& v) {
+        if (v.fase != "controleren") return;
+        std::fstream f(werk / "x" / VULMAP / "000000.bin", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(12345);
+        f.put('!');
+    });
+    ASSERT_FALSE(uit);
+    EXPECT_EQ(uit.error(),
+              "Controle mislukt: de schijf gaf andere gegevens terug dan geschreven. Bestand NIET verwijderd. (vrije ruimte)");
+    EXPECT_EQ(meldingen.back().fase, "opruimen");
+    EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
+}
+
+TEST_F(VrijeRuimte, VoorgangerWordtOpgeruimdMaarNooitViaEenLink) {
+    // A folder left by an interrupted run: our fillers go, and the run makes it anew.
+    fs::create_directory(werk / "x" / VULMAP);
+    hulp::schrijf_bestand(werk / "x" / VULMAP / "000000.bin", std::vector<uint8_t>(100, 1));
+    hulp::schrijf_bestand(werk / "x" / VULMAP / "k00003.bin", std::vector<uint8_t>(100, 1));
+    auto uit = wis('x', 1, 1048576);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(uit->bytes, 1048576u);
+    EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
+
+    // A link in its place is not ours: neither it nor what it leads to is touched, and the run falls
+    // back to the local application-data folder, here on another drive.
+    fs::create_directories(werk / "z" / "elders");
+    hulp::schrijf_bestand(werk / "z" / "elders" / "000000.bin", std::vector<uint8_t>(100, 7));
+    fs::create_directory_symlink(werk / "z" / "elders", werk / "x" / VULMAP);
+    setenv("XDG_DATA_HOME", (werk / "z" / "data").c_str(), 1);
+    auto geweigerd = wis('x', 1, 1048576);
+    ASSERT_FALSE(geweigerd);
+    EXPECT_EQ(geweigerd.error(), "Geen schrijfrecht op deze schijf. Start NorviSalv als beheerder.");
+    EXPECT_TRUE(meldingen.empty());
+    EXPECT_TRUE(fs::is_symlink(werk / "x" / VULMAP));
+    EXPECT_EQ(hulp::lees_bestand(werk / "z" / "elders" / "000000.bin"), std::vector<uint8_t>(100, 7));
+
+    // With the application-data folder on the same drive, the run goes there and removes its folder.
+    setenv("XDG_DATA_HOME", (werk / "x" / "data").c_str(), 1);
+    auto daar = wis('x', 1, 1048576);
+    ASSERT_TRUE(daar) << daar.error();
+    EXPECT_EQ(daar->bytes, 1048576u);
+    EXPECT_TRUE(fs::is_directory(werk / "x" / "data" / "NorviSalv"));
+    EXPECT_FALSE(fs::exists(werk / "x" / "data" / "NorviSalv" / VULMAP));
+}
+
+TEST_F(VrijeRuimte, OnbekendeLetter) {
+    auto uit = wis('Q', 1);
+    ASSERT_FALSE(uit);
+    EXPECT_EQ(uit.error(), "Schijf niet gevonden.");
+    EXPECT_TRUE(meldingen.empty());
+}
+
+TEST_F(VrijeRuimte, NvcliVrij) {
+    auto nvcli = hulp::bouwmap() / "src" / "bin" / "nvcli" / "nvcli";
+    auto uit = hulp::voer_uit({nvcli.string(), "vrij", "x", "+1", "8"}, {"NORVI_SCHIJVEN=" + (werk / "kaart").string()});
+    EXPECT_EQ(uit.status, 0) << uit.fout;
+    EXPECT_EQ(uit.uit.rfind("Ok(VrijVerslag { bytes: 8388608, bestanden: 1, klein: 50, passen: 1, gecontroleerd: true, "
+                            "gestopt: false }) in ",
+                            0),
+              0u)
+        << uit.uit;
+    EXPECT_NE(uit.fout.find("VrijVoortgang { pas: 1, passen: 1, fase: \"controleren\", bytes: 0, totaal: 8388608 }\n"),
+              std::string::npos)
+        << uit.fout;
+    EXPECT_NE(uit.fout.find("VrijVoortgang { pas: 1, passen: 1, fase: \"opruimen\", bytes: 0, totaal: 0 }\n"),
+              std::string::npos);
+
+    auto fout = hulp::voer_uit({nvcli.string(), "vrij", "x", "1", "-5"}, {"NORVI_SCHIJVEN=" + (werk / "kaart").string()});
+    EXPECT_EQ(fout.status, 101);
+    auto onbekend = hulp::voer_uit({nvcli.string(), "vrij", "q", "1", "1"}, {"NORVI_SCHIJVEN=" + (werk / "kaart").string()});
+    EXPECT_EQ(onbekend.uit.rfind("Err(\"Schijf niet gevonden.\") in ", 0), 0u) << onbekend.uit;
+}
