@@ -255,14 +255,22 @@ json resultaten(const std::vector<kern::Vondst>& lijst, const Filter& f) {
             });
             break;
         case Orde::Naam: {
-            // The lower-case forms once per match, not once per comparison; sorted through their
-            // positions among the matches, which keep list order.
-            std::vector<std::string> laag_namen(totaal);
-            for (size_t j = 0; j < totaal; ++j) naar_kleine_letters(lijst[treffers[j]].naam, laag_namen[j]);
+            // The lower-case forms once per match, not once per comparison, all in one buffer (one
+            // allocation, plain byte comparisons). Sorted through their positions among the matches,
+            // which keep list order.
+            std::string buffer, laag_naam;
+            std::vector<std::pair<size_t, size_t>> plek(totaal);  // offset and length in buffer
+            for (size_t j = 0; j < totaal; ++j) {
+                naar_kleine_letters(lijst[treffers[j]].naam, laag_naam);
+                plek[j] = {buffer.size(), laag_naam.size()};
+                buffer += laag_naam;
+            }
+            const std::string_view alles_laag = buffer;
+            auto sleutel = [&](uint32_t j) { return alles_laag.substr(plek[j].first, plek[j].second); };
             std::vector<uint32_t> plaatsen(totaal);
             std::iota(plaatsen.begin(), plaatsen.end(), 0u);
             auto gekozen = rangen(std::move(plaatsen), laag, hoog, [&](uint32_t a, uint32_t b) {
-                if (int c = laag_namen[a].compare(laag_namen[b])) return c < 0;
+                if (int c = sleutel(a).compare(sleutel(b))) return c < 0;
                 return a < b;
             });
             for (auto& p : gekozen) p = treffers[p];
@@ -311,10 +319,25 @@ json mappen(const std::vector<kern::Vondst>& lijst) {
     // is not stored: the table stays bounded however large the tree.
     std::map<std::string, uint32_t> tabel;
     std::string pad;
+    // A scan delivers the files of one folder together: a result in the same folder as the one
+    // before it counts for the same entries, without walking the table again.
+    std::string_view vorige;
+    std::vector<uint32_t*> vorige_tellers;
+    bool vorige_geldig = false;
+    auto tel = [](uint32_t& n) {
+        if (n < std::numeric_limits<uint32_t>::max()) ++n;
+    };
     for (const auto& v : lijst) {
+        const std::string_view map = v.map;
+        if (vorige_geldig && map == vorige) {
+            for (uint32_t* n : vorige_tellers) tel(*n);
+            continue;
+        }
+        vorige = map;
+        vorige_tellers.clear();
+        vorige_geldig = true;
         pad.clear();
         size_t begin = 0;
-        const std::string_view map = v.map;
         while (begin < map.size()) {
             size_t eind = map.find('\\', begin);
             if (eind == std::string_view::npos) eind = map.size();
@@ -323,8 +346,15 @@ json mappen(const std::vector<kern::Vondst>& lijst) {
                 pad.append(map.substr(begin, eind - begin));
                 if (tabel.size() >= MAPPEN_GRENS && pad > tabel.rbegin()->first) break;  // deeper paths are larger still
                 auto [it, nieuw] = tabel.try_emplace(pad, 0);
-                if (it->second < std::numeric_limits<uint32_t>::max()) ++it->second;
-                if (nieuw && tabel.size() > MAPPEN_GRENS) tabel.erase(std::prev(tabel.end()));
+                tel(it->second);
+                if (nieuw && tabel.size() > MAPPEN_GRENS) {
+                    bool zelf = std::prev(tabel.end()) == it;
+                    tabel.erase(std::prev(tabel.end()));
+                    vorige_geldig = false;  // a remembered entry may be gone
+                    if (zelf) break;
+                } else {
+                    vorige_tellers.push_back(&it->second);
+                }
             }
             begin = eind + 1;
         }

@@ -121,4 +121,23 @@ bool heeft_programma(const std::string& naam) { return voer_uit({"sh", "-c", "co
 
 bool is_root() { return geteuid() == 0; }
 
+Omgeving::Omgeving(const char* naam, const char* waarde) : naam(naam) {
+    if (const char* oud = std::getenv(naam)) {
+        had_waarde = true;
+        vorige = oud;
+    }
+    if (waarde != nullptr) setenv(naam, waarde, 1);
+    else unsetenv(naam);
+}
+
+Omgeving::~Omgeving() {
+    if (had_waarde) setenv(naam.c_str(), vorige.c_str(), 1);
+    else unsetenv(naam.c_str());
+}
+
+void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud) {
+    std::filesystem::create_directories(pad.parent_path());
+    std::ofstream(pad, std::ios::binary) << inhoud;
+}
+
 }  // namespace hulp

@@ -36,6 +36,21 @@ std::vector<uint8_t> lees_bestand(const std::filesystem::path& pad);
 void schrijf_bestand(const std::filesystem::path& pad, const std::vector<uint8_t>& data);
 std::string sha256(const std::filesystem::path& pad);
 bool heeft_programma(const std::string& naam);
+
+// Sets (or, with nullptr, removes) an environment variable for the life of the object, then puts the
+// previous value back.
+struct Omgeving {
+    Omgeving(const char* naam, const char* waarde);
+    ~Omgeving();
+    Omgeving(const Omgeving&) = delete;
+    Omgeving& operator=(const Omgeving&) = delete;
+    std::string naam;
+    bool had_waarde = false;
+    std::string vorige;
+};
+
+// Writes text to a file, creating its parent folders.
+void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud);
 bool is_root();
 
 }  // namespace hulp
