@@ -68,6 +68,8 @@ if [ "$soort" = socket ]; then
 fi
 echo "venster: $regel"
 [[ "$regel" == *" 1240x800+"* ]] || fout "venster is niet 1240x800: $regel"
+xprop -name "NorviSalv 0.1.0" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)' || fout "het venster heeft geen icoon"
+xprop -name "NorviSalv 0.1.0" WM_CLASS | grep -q '"com.norviplan.salv"' || fout "vensterklasse: $(xprop -name "NorviSalv 0.1.0" WM_CLASS)"
 
 info_beantwoord() { grep -q '^norvi: invoke info ok {.*"versie":"0.1.0"' "$tmp/uit"; }
 wacht 60 info_beantwoord || fout "invoke(\"info\", {}) kwam niet aan in de pagina"
