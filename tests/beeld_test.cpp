@@ -78,6 +78,33 @@ TEST(Voorbeeld, RealPicturesBecomePngsOfTheExactSize) {
     EXPECT_EQ(boven[3], 255);
 }
 
+TEST(Voorbeeld, WindowsBitmapsOfEveryDepth) {
+    for (const std::string naam : {"rgb24.bmp", "rle8.bmp", "pal4.bmp", "pal1.bmp", "rgb565.bmp", "argb.bmp"}) {
+        SCOPED_TRACE(naam);
+        auto uit = kern::voorbeeld_beeld("bmp", beeld(naam));
+        ASSERT_TRUE(uit) << uit.error();
+        auto p = lees_png(uit->beeld);
+        // 3300 x 200 truncates to 1600 x 96.
+        ASSERT_EQ(p.breedte, 1600);
+        ASSERT_EQ(p.hoogte, 96);
+        // Red over blue at the top, blue over red at the bottom (two colours dither, so no exact values).
+        auto boven = p.op(800, 0), onder = p.op(800, 95);
+        EXPECT_GT(boven[0], boven[2] + 100);
+        EXPECT_GT(onder[2], onder[0] + 100);
+    }
+    // Rows that pass the end, an RLE picture claiming 4 billion pixels, an unknown depth.
+    auto kort = beeld("rgb24.bmp");
+    kort.resize(kort.size() - 1);
+    EXPECT_FALSE(kern::bmp_lezen(kort));
+    auto rle = beeld("rle8.bmp");
+    rle[18] = rle[19] = rle[20] = 0xFF;
+    rle[21] = 0x7F;
+    EXPECT_FALSE(kern::bmp_lezen(rle));
+    auto diep = beeld("rgb24.bmp");
+    diep[28] = 12;
+    EXPECT_FALSE(kern::bmp_lezen(diep));
+}
+
 TEST(Voorbeeld, PhotoshopCompositesInEveryModeDepthAndCompression) {
     struct Geval {
         std::string bestand;

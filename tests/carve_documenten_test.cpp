@@ -272,16 +272,46 @@ TEST(EindZoeken, ZipMetGeheugenGeeftWatZonderGeheugenGeeft) {
         op = (op + d.size() + 4096 * 3) / 4096 * 4096;
         if (op < 4096 * 40) op = 4096 * 40;
     }
-    Bron_ met(beeld);
-    Bron_ zonder(beeld);
-    size_t gevonden = 0;
-    for (uint64_t h : treffers) {
-        SCOPED_TRACE(h);
-        auto v = met.venster(h);
-        auto w = venster_op(zonder.bron, h, nullptr);
-        auto a = zip_lengte(v);
-        EXPECT_EQ(a, zip_lengte(w));
-        gevonden += a.has_value();
+    EXPECT_GE(vergelijk(zip_lengte, beeld, treffers), 5u);
+}
+
+TEST(EindZoeken, EofKetenMetGeheugenGeeftWatZonderGeheugenGeeft) {
+    // Hits, "%%EOF" lines with and without an update after them, markers inside lines, CR and LF
+    // line ends: every hit in the walk's order with the run's memory, and for several maxima, gets
+    // the answer of a search from scratch.
+    std::mt19937 gen(5);
+    std::vector<uint8_t> beeld;
+    std::vector<uint64_t> treffers;
+    const std::vector<std::string> stukken = {"%PDF-1.4\n", "\n%%EOF\n", "\r\n%%EOF\r\n1 0 obj\n", "\n%%EOF\nxref\n",
+                                              "(%%EOF)", "\r%%EOF\r", "\n%%EOF"};
+    while (beeld.size() < (1 << 20)) {
+        const auto& s = stukken[gen() % stukken.size()];
+        if (s[0] == '%') treffers.push_back(beeld.size());
+        voeg_toe(beeld, s);
+        beeld.resize(beeld.size() + gen() % 3000, 'z');
     }
-    EXPECT_GE(gevonden, 5u);
+    for (uint64_t maximum : {2000ULL, 20000ULL, 1ULL << 40}) {
+        SCOPED_TRACE(maximum);
+        Bron_ met(beeld);
+        Bron_ zonder(beeld);
+        for (uint64_t h : treffers) {
+            auto v = met.venster(h);
+            auto w = venster_op(zonder.bron, h, nullptr);
+            ASSERT_EQ(zoek_eof_einde(v, maximum), zoek_eof_einde(w, maximum)) << h;
+        }
+    }
+}
+
+TEST(EindZoeken, LangeBijwerkingsketensWordenEenKeerGelopen) {
+    // Many PDF starts, then a long chain of "%%EOF" lines each followed by an update, running past
+    // the maximum: every hit gives nothing, and the chain is walked about once, not once per hit.
+    const uint64_t lengte = 32ULL << 20;
+    Bron_ b(lengte);
+    for (uint64_t i = 0; i < 1000; ++i) b.bestand->plant(i * 4096, bytes_van("%PDF-1.4\n"));
+    for (uint64_t p = 8ULL << 20; p + 64 < lengte; p += 2048) b.bestand->plant(p, bytes_van("\n%%EOF\n9 0 obj\n"));
+    for (uint64_t i = 0; i < 1000; ++i) {
+        auto v = b.venster(i * 4096);
+        EXPECT_FALSE(zoek_eof_einde(v, 16ULL << 20));
+    }
+    EXPECT_LT(b.bestand->gelezen, 4 * lengte + 1000 * (1ULL << 20));
 }

@@ -240,3 +240,109 @@ TEST(Mp3Regel, TagFramesEnEinde) {
     te_veel.insert(te_veel.end(), frames.begin() + 10, frames.end());
     EXPECT_FALSE(meet(te_veel));
 }
+
+TEST(Looppaden, IsoMetGeheugenGeeftWatZonderGeheugenGeeft) {
+    // File-type boxes inside other boxes' runs, media and free boxes, sizes of 0, 64-bit sizes and
+    // foreign types: walks that share their tails.
+    std::mt19937 gen(9);
+    std::vector<uint8_t> beeld;
+    std::vector<uint64_t> treffers;
+    while (beeld.size() < (1 << 20)) {
+        const uint32_t keuze = gen() % 10;
+        const uint32_t grootte = 8 + gen() % 600;
+        const size_t op = beeld.size();
+        if (keuze < 3) {
+            treffers.push_back(op);
+            auto f = ftyp(keuze == 0 ? "qt  " : "isom");
+            beeld.insert(beeld.end(), f.begin(), f.end());
+        } else if (keuze < 6) {
+            doos(beeld, grootte, keuze == 3 ? "mdat" : "free", grootte - 8);
+        } else if (keuze == 6) {
+            doos(beeld, 1, "moov"), be32(beeld, 0), be32(beeld, grootte + 16);
+            beeld.resize(op + grootte + 16, 0);
+        } else if (keuze == 7) {
+            doos(beeld, gen() % 50 == 0 ? 0 : grootte, "skip", grootte - 8);
+        } else {
+            doos(beeld, grootte, "abcd", grootte - 8);
+        }
+    }
+    EXPECT_GT(vergelijk(iso_lengte, beeld, treffers), 10u);
+}
+
+TEST(Looppaden, Mp3MetGeheugenGeeftWatZonderGeheugenGeeft) {
+    // Tags of many sizes that lead into the same runs of frames, padding, ID3v1 tags, and frames of
+    // both table versions.
+    std::mt19937 gen(4);
+    std::vector<uint8_t> beeld;
+    std::vector<uint64_t> treffers;
+    while (beeld.size() < (1 << 20)) {
+        // a few tags pointing forward into the frames that follow them
+        const size_t run_begin = beeld.size() + 400;
+        for (int t = 0; t < 3; ++t) {
+            const size_t op = beeld.size();
+            treffers.push_back(op);
+            const uint32_t tag = static_cast<uint32_t>(run_begin - op - 10);
+            std::vector<uint8_t> kop = {'I', 'D', '3', 3, 0, 0};
+            for (int i = 3; i >= 0; --i) kop.push_back(tag >> (7 * i) & 0x7F);
+            voeg_toe(beeld, std::string(kop.begin(), kop.end()));
+            beeld.resize(op + 100, 0);
+        }
+        beeld.resize(run_begin, 0);
+        const int frames = 4 + static_cast<int>(gen() % 20);
+        const bool mpeg2 = gen() % 2;
+        for (int f = 0; f < frames; ++f) {
+            const size_t begin = beeld.size();
+            for (uint8_t b : {uint8_t{0xFF}, uint8_t(mpeg2 ? 0xF3 : 0xFB), uint8_t(mpeg2 ? 0x80 : 0x90), uint8_t{0x64}})
+                beeld.push_back(b);
+            beeld.resize(begin + (mpeg2 ? 208 : 417), 0x11);
+        }
+        if (gen() % 3 == 0) voeg_toe(beeld, "TAG");
+        beeld.resize(beeld.size() + gen() % 500, 0x22);
+    }
+    EXPECT_GT(vergelijk(mp3_lengte, beeld, treffers), 10u);
+}
+
+TEST(Looppaden, EenLangeReeksWordtEenKeerGelopen) {
+    // 2000 file-type boxes one block apart with no media box among them: every hit walks the boxes
+    // of all those after it to the end and gives nothing; together they read the source a few times.
+    const uint64_t lengte = 2000 * 4096 + 4096;
+    Bron_ iso(lengte);
+    for (uint64_t i = 0; i < 2000; ++i) {
+        std::vector<uint8_t> d;
+        doos(d, 4096, "ftyp");
+        voeg_toe(d, "isom");
+        iso.bestand->plant(i * 4096, d);
+    }
+    for (uint64_t i = 0; i < 2000; ++i) {
+        auto v = iso.venster(i * 4096);
+        EXPECT_FALSE(iso_lengte(v));
+    }
+    EXPECT_LT(iso.bestand->gelezen, 4 * lengte + 2000 * (300ULL << 10));  // a window per hit
+
+    // 2000 tags that all lead into one run of frames too long for the MP3 limit (shown with a run
+    // that ends in a free-format frame instead: each hit counts the same frames).
+    Bron_ mp3_bron(64ULL << 20);
+    const uint64_t run = 32ULL << 20;
+    for (uint64_t i = 0; i < 2000; ++i) {
+        const uint64_t op = i * 4096;
+        const uint64_t tag = run - op - 10;
+        std::vector<uint8_t> kop = {'I', 'D', '3', 3, 0, 0};
+        for (int k = 3; k >= 0; --k) kop.push_back(tag >> (7 * k) & 0x7F);
+        mp3_bron.bestand->plant(op, kop);
+    }
+    std::vector<uint8_t> frames;
+    for (int f = 0; f < 60000; ++f) {
+        const size_t begin = frames.size();
+        for (uint8_t b : {0xFF, 0xFB, 0x90, 0x64}) frames.push_back(b);
+        frames.resize(begin + 417, 0x11);
+    }
+    mp3_bron.bestand->plant(run, frames);
+    for (uint64_t i = 0; i < 2000; ++i) {
+        auto v = mp3_bron.venster(i * 4096);
+        auto t = mp3_lengte(v);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(i * 4096 + t->lengte, run + frames.size());
+    }
+    // Each hit reads three windows of its own: its tag, its first frame, the place of an ID3v1 tag.
+    EXPECT_LT(mp3_bron.bestand->gelezen, 4 * (64ULL << 20) + 2000 * (1ULL << 20));
+}

@@ -27,8 +27,6 @@
  *   dunnen MAP                     delete (wis) every other live file below MAP, in the order of
  *                                  their first cluster: isolated holes for a fragmented file
  *   hernoem PAD NIEUWPAD           rename or move
- *   vul PAD                        write one file that takes all free clusters (to make later
- *                                  writes reuse the clusters of files deleted after it)
  *   record_bij GEWIST              the next new record reuses the record of the deleted GEWIST
  *   cluster_bij GEWIST...          the next file written puts its data only into the clusters of
  *                                  the deleted GEWIST files (a path also names every deleted file
@@ -187,19 +185,56 @@ static uint8_t *inhoud(char **w, int n, int64_t *lengte) {
 
 /* ---- volume helpers ---- */
 
+/* Items by (path, deleted), newest first: a hash table with chains through the items, so a
+   script of 100,000 files stays fast. */
+#define EMMERS (1 << 18)
+static int emmer[EMMERS];
+static int *volgende; /* next item in the same bucket, per item */
+static int capaciteit;
+
+static unsigned emmer_van(const char *pad, int gewist) {
+    uint64_t h = 1469598103934665603ull ^ (uint64_t)gewist;
+    for (const unsigned char *p = (const unsigned char *)pad; *p; p++) h = (h ^ *p) * 1099511628211ull;
+    return (unsigned)(h % EMMERS);
+}
+
+static void index_zet(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    volgende[i] = emmer[e] - 1;
+    emmer[e] = i + 1; /* 0 means empty */
+}
+
+static void index_weg(int i) {
+    unsigned e = emmer_van(items[i].pad, items[i].gewist);
+    if (emmer[e] - 1 == i) {
+        emmer[e] = volgende[i] + 1;
+        return;
+    }
+    for (int j = emmer[e] - 1; j >= 0; j = volgende[j])
+        if (volgende[j] == i) {
+            volgende[j] = volgende[i];
+            return;
+        }
+}
+
 static int zoek_item(const char *pad, int gewist) {
-    for (int i = n_items - 1; i >= 0; i--)
+    for (int i = emmer[emmer_van(pad, gewist)] - 1; i >= 0; i = volgende[i])
         if (items[i].gewist == gewist && strcmp(items[i].pad, pad) == 0) return i;
     return -1;
 }
 
 static Item *nieuw_item(const char *pad) {
-    items = realloc(items, (n_items + 1) * sizeof(Item));
-    if (!items) fataal("geen geheugen");
-    Item *it = &items[n_items++];
+    if (n_items == capaciteit) {
+        capaciteit = capaciteit ? capaciteit * 2 : 1024;
+        items = realloc(items, capaciteit * sizeof(Item));
+        volgende = realloc(volgende, capaciteit * sizeof(int));
+        if (!items || !volgende) fataal("geen geheugen");
+    }
+    Item *it = &items[n_items];
     memset(it, 0, sizeof(*it));
     it->pad = kopie(pad);
     it->ouder = -1;
+    index_zet(n_items++);
     return it;
 }
 
@@ -588,7 +623,9 @@ static void wis_een(const char *pad) {
         if (it->runs[k].lcn >= 0 && ntfs_bitmap_set_run(vol->lcnbmp_na, it->runs[k].lcn, it->runs[k].aantal))
             fataal("%s: clusterbitmap niet bij te werken", pad);
     it->clusters_vast = 1;
+    index_weg(i);
     it->gewist = 1;
+    index_zet(i);
 }
 
 static void record_vrijgeven(Item *it) {
@@ -700,50 +737,15 @@ static void hernoem(const char *van, const char *naar) {
         if (strncmp(items[k].pad, van, lv) == 0 && (items[k].pad[lv] == 0 || items[k].pad[lv] == '/')) {
             char *nieuw = malloc(strlen(naar) + strlen(items[k].pad) - lv + 1);
             sprintf(nieuw, "%s%s", naar, items[k].pad + lv);
+            index_weg(k);
             free(items[k].pad);
             items[k].pad = nieuw;
+            index_zet(k);
         }
     }
     items[i].ouder = strcmp(o_naar, "/") == 0 ? -1 : zoek_item(o_naar, 0);
     free(o_naar);
     free(o_van);
-}
-
-static void vul(const char *pad) {
-    char *o = ouderpad(pad);
-    map_maken(o);
-    free(o);
-    Item *it;
-    ntfs_inode *ni = maak(pad, S_IFREG, &it);
-    ntfs_attr *na = ntfs_attr_open(ni, AT_DATA, AT_UNNAMED, 0);
-    if (!na) fataal("%s: geen data", pad);
-    size_t stuk = (size_t)vol->cluster_size * 16;
-    uint8_t *b = malloc(stuk);
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(md, EVP_sha256(), NULL);
-    int64_t pos = 0;
-    uint64_t zaad = 0xF111;
-    /* First in large pieces, then cluster by cluster, until no cluster is left. */
-    for (size_t maat = stuk; maat >= vol->cluster_size; maat /= 16) {
-        for (;;) {
-            patroon(b, maat, zaad++);
-            s64 w = ntfs_attr_pwrite(na, pos, maat, b);
-            if (w <= 0) break;
-            EVP_DigestUpdate(md, b, w);
-            pos += w;
-            if ((size_t)w < maat) break;
-        }
-        if (maat == vol->cluster_size) break;
-    }
-    ntfs_attr_close(na);
-    unsigned char h[32];
-    unsigned int hl;
-    EVP_DigestFinal_ex(md, h, &hl);
-    EVP_MD_CTX_free(md);
-    for (int i = 0; i < 32; i++) sprintf(it->sha + 2 * i, "%02x", h[i]);
-    it->grootte = pos;
-    free(b);
-    ntfs_inode_close(ni);
 }
 
 static Item *gewist_item(const char *pad) {
@@ -996,7 +998,6 @@ static void voer_uit(char **w, int n) {
     else if (!strcmp(c, "wisboom") && n == 2) wisboom(w[1]);
     else if (!strcmp(c, "dunnen") && n == 2) dunnen(w[1]);
     else if (!strcmp(c, "hernoem") && n == 3) hernoem(w[1], w[2]);
-    else if (!strcmp(c, "vul") && n == 2) vul(w[1]);
     else if (!strcmp(c, "record_bij") && n == 2) record_vrijgeven(gewist_item(w[1]));
     else if (!strcmp(c, "cluster_bij") && n >= 2) {
         for (int k = 1; k < n; k++) {

@@ -9,3 +9,5 @@ target_link_libraries(ntfs_bouwer PRIVATE PkgConfig::NTFS3G OpenSSL::Crypto)
 target_compile_options(ntfs_bouwer PRIVATE -fno-sanitize=all)
 target_link_options(ntfs_bouwer PRIVATE -fno-sanitize=all)
 add_dependencies(fixtures ntfs_bouwer)
+# the fixture test hashes the data it reads back from the records
+target_link_libraries(ntfs_bouwer_test PRIVATE OpenSSL::Crypto)

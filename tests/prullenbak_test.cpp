@@ -14,19 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Omgeving {
-    Omgeving(const char* naam, const std::string& waarde) : naam(naam) {
-        if (const char* oud = std::getenv(naam)) vorige = oud;
-        setenv(naam, waarde.c_str(), 1);
-    }
-    ~Omgeving() {
-        if (vorige) setenv(naam, vorige->c_str(), 1);
-        else unsetenv(naam);
-    }
-    const char* naam;
-    std::optional<std::string> vorige;
-};
-
 struct Melding {
     kern::Voortgang voortgang;
     std::vector<kern::Vondst> batch;
@@ -38,11 +25,6 @@ struct Opnemer {
         return [this](kern::Voortgang v, std::vector<kern::Vondst> b) { meldingen.push_back({std::move(v), std::move(b)}); };
     }
 };
-
-void schrijf(const fs::path& pad, const std::string& inhoud) {
-    fs::create_directories(pad.parent_path());
-    std::ofstream(pad, std::ios::binary) << inhoud;
-}
 
 std::string pad_van(const kern::Vondst& v) { return std::get<kern::Pad>(v.inhoud).pad; }
 
@@ -56,12 +38,18 @@ TEST(Prullenbak, WindowsBinsOfTheMappedDrives) {
         groot[0] = 2;
         groot[24] = groot[25] = groot[26] = groot[27] = '\xff';
         for (int i = 0; i < 200000; ++i) groot += std::string("Z\0", 2);
-        schrijf(piet / "$IZZZ.bin", groot);
-        schrijf(piet / "$RZZZ.bin", "z");
+        hulp::schrijf_tekst(piet / "$IZZZ.bin", groot);
+        hulp::schrijf_tekst(piet / "$RZZZ.bin", "z");
     }
+    // Links are not read through: a user folder that is a link, an index file that is a link.
+    hulp::schrijf_tekst(tmp / "elders/$IVREEMD.txt", std::string("\2\0\0\0\0\0\0\0", 8) + std::string(24, '\0'));
+    hulp::schrijf_tekst(tmp / "elders/$RVREEMD.txt", "v");
+    fs::create_directory_symlink(tmp / "elders", tmp / "e/$Recycle.Bin/S-1-5-21-1-2-3-1003");
+    fs::create_symlink(tmp / "elders/$IVREEMD.txt", piet / "$ILINK.txt");
+    hulp::schrijf_tekst(piet / "$RLINK.txt", "l");
     fs::create_directories(tmp / "kaart");
     fs::create_directory_symlink(tmp / "e", tmp / "kaart/e:");
-    Omgeving kaart("NORVI_SCHIJVEN", (tmp / "kaart").string());
+    hulp::Omgeving kaart("NORVI_SCHIJVEN", (tmp / "kaart").c_str());
 
     Opnemer op;
     kern::lees_prullenbakken(op.melder());
@@ -153,18 +141,18 @@ TEST(Prullenbak, IndexVersionsAndSizes) {
 TEST(NasPrullenbak, DepthLinksAndLabels) {
     hulp::TijdelijkeMap tmp;
     const auto bak = tmp / "#recycle";
-    schrijf(bak / "a.TXT", "aaa");
-    schrijf(bak / "x/y/b.doc", "bb");
+    hulp::schrijf_tekst(bak / "a.TXT", "aaa");
+    hulp::schrijf_tekst(bak / "x/y/b.doc", "bb");
     fs::create_directories(tmp / "elders/geheim");
-    schrijf(tmp / "elders/geheim/niet.txt", "mag niet gelezen worden");
+    hulp::schrijf_tekst(tmp / "elders/geheim/niet.txt", "mag niet gelezen worden");
     fs::create_directory_symlink(tmp / "elders", bak / "koppeling");
     // Files at 40 folder levels below the recycle folder count; at 41 not.
     fs::path diep = bak;
     for (int i = 1; i <= 41; ++i) {
         diep /= "d";
-        if (i == 40) schrijf(diep / "op40.txt", "40");
+        if (i == 40) hulp::schrijf_tekst(diep / "op40.txt", "40");
     }
-    schrijf(diep / "op41.txt", "41");
+    hulp::schrijf_tekst(diep / "op41.txt", "41");
 
     std::vector<kern::Vondst> uit;
     std::atomic<bool> stop{false};
@@ -196,17 +184,21 @@ TEST(DoorzoekMap, RecycleFoldersOfFolderAndParentThenSnapshots) {
     hulp::TijdelijkeMap tmp;
     const auto deel = tmp / "deel";
     const auto sub = deel / "werk";
-    schrijf(sub / "nog.txt", "live");
-    schrijf(sub / "@Recycle/c.pdf", "pdf");
+    hulp::schrijf_tekst(sub / "nog.txt", "live");
+    hulp::schrijf_tekst(sub / "@Recycle/c.pdf", "pdf");
     fs::create_directories(deel / "#recycle");  // empty: still counted
-    schrijf(deel / "Network Trash Folder/d.png", "png");
-    schrijf(deel / "#recycle-bin", "a file, not a folder");
+    hulp::schrijf_tekst(deel / "Network Trash Folder/d.png", "png");
+    hulp::schrijf_tekst(deel / "#recycle-bin", "a file, not a folder");
     // Two snapshots of the share root: the scanned folder's old states lie below their entries.
-    schrijf(deel / "#snapshot/GMT+01_2024-03-05/werk/oud.txt", "oud 1");
-    schrijf(deel / "#snapshot/GMT+01_2024-03-05/werk/nog.txt", "ook live");
-    schrijf(deel / "#snapshot/GMT+01_2024-03-04/werk/oud.txt", "oud 2");
-    schrijf(deel / "#snapshot/GMT+01_2024-03-04/werk/map/ouder.txt", "oud 3");
-    schrijf(deel / "#snapshot/een-bestand", "geen map");
+    hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-05/werk/oud.txt", "oud 1");
+    hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-05/werk/nog.txt", "ook live");
+    hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-04/werk/oud.txt", "oud 2");
+    hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-04/werk/map/ouder.txt", "oud 3");
+    hulp::schrijf_tekst(deel / "#snapshot/een-bestand", "geen map");
+    // Links as recycle folder or snapshot are not walked: their files would be read through them.
+    hulp::schrijf_tekst(tmp / "elders/werk/via-link.txt", "x");
+    fs::create_directory_symlink(tmp / "elders", sub / ".recycle");
+    fs::create_directory_symlink(tmp / "elders", deel / "#snapshot/GMT+01_2024-03-06");
 
     Opnemer op;
     std::atomic<bool> stop{false};
@@ -247,10 +239,10 @@ TEST(DoorzoekMap, RecycleFoldersOfFolderAndParentThenSnapshots) {
 TEST(DoorzoekMap, AMountRootHasNoParent) {
     if (!hulp::is_root()) GTEST_SKIP() << "mount vraagt root";
     hulp::TijdelijkeMap tmp;
-    schrijf(tmp / "#recycle/buiten.txt", "x");
+    hulp::schrijf_tekst(tmp / "#recycle/buiten.txt", "x");
     fs::create_directories(tmp / "nas");
     ASSERT_EQ(hulp::voer_uit({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", (tmp / "nas").string()}).status, 0);
-    schrijf(tmp / "nas/.recycle/binnen.txt", "y");
+    hulp::schrijf_tekst(tmp / "nas/.recycle/binnen.txt", "y");
     Opnemer op;
     std::atomic<bool> stop{false};
     auto telling = kern::doorzoek_map((tmp / "nas").string(), stop, op.melder());

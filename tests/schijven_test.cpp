@@ -21,21 +21,6 @@ std::string lees_regel(const fs::path& pad) {
     return regel;
 }
 
-// An environment variable set for one test and put back afterwards.
-struct Omgeving {
-    Omgeving(const char* naam, const char* waarde) : naam(naam) {
-        if (const char* oud = std::getenv(naam)) vorige = oud;
-        if (waarde) setenv(naam, waarde, 1);
-        else unsetenv(naam);
-    }
-    ~Omgeving() {
-        if (vorige) setenv(naam, vorige->c_str(), 1);
-        else unsetenv(naam);
-    }
-    const char* naam;
-    std::optional<std::string> vorige;
-};
-
 // mbr.img on a partitioned loop device: FAT32 in p1, NTFS "Gegevens" in p2 (mounted by ntfs-3g), an unformatted
 // logical partition in p5; a tmpfs mount beside them.
 struct LusKaart {
@@ -85,8 +70,8 @@ TEST(SchijvenLijst, DriveMapOfLoopDevices) {
     if (!hulp::is_root()) GTEST_SKIP() << "losetup en mount vragen root";
     LusKaart kaart;
     ASSERT_TRUE(kaart.klaar) << "lusapparaat of mount mislukt";
-    Omgeving map("NORVI_SCHIJVEN", (kaart.tmp / "kaart").c_str());
-    Omgeving systeem("SystemDrive", "F:");
+    hulp::Omgeving map("NORVI_SCHIJVEN", (kaart.tmp / "kaart").c_str());
+    hulp::Omgeving systeem("SystemDrive", "F:");
 
     auto lijst = kern::schijven_lijst();
     std::string letters;
@@ -130,8 +115,8 @@ TEST(SchijvenLijst, DriveMapOfLoopDevices) {
 }
 
 TEST(SchijvenLijst, TheMachinesOwnMountTable) {
-    Omgeving map("NORVI_SCHIJVEN", nullptr);
-    Omgeving systeem("SystemDrive", nullptr);
+    hulp::Omgeving map("NORVI_SCHIJVEN", nullptr);
+    hulp::Omgeving systeem("SystemDrive", nullptr);
     auto lijst = kern::schijven_lijst();
     auto c = met_letter(lijst, 'C');
     if (!c) GTEST_SKIP() << "geen blokapparaat op /";
@@ -157,7 +142,7 @@ TEST(SchijvenLijst, SystemDriveRule) {
         char letter;
     };
     for (auto g : {Geval{nullptr, 'C'}, Geval{"", 'C'}, Geval{"D:", 'D'}, Geval{"d:", 'd'}, Geval{"\xff:", 'C'}}) {
-        Omgeving systeem("SystemDrive", g.waarde);
+        hulp::Omgeving systeem("SystemDrive", g.waarde);
         EXPECT_EQ(kern::systeem_letter(), g.letter) << (g.waarde ? g.waarde : "(geen)");
     }
 }
@@ -182,7 +167,7 @@ TEST(ApparaatBeschrijving, VendorAndModelFromSysfs) {
     if (!hulp::is_root()) GTEST_SKIP() << "losetup vraagt root";
     // Whatever disk carries "/": its descriptor names its vendor and model files as sysfs has them.
     auto station = platform::station('C');
-    Omgeving map("NORVI_SCHIJVEN", nullptr);
+    hulp::Omgeving map("NORVI_SCHIJVEN", nullptr);
     station = platform::station('C');
     if (!station) GTEST_SKIP() << "geen blokapparaat op /";
     auto b = platform::apparaat_beschrijving(station->apparaat);

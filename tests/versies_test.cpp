@@ -16,28 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Omgeving {
-    Omgeving(const char* naam, const std::string& waarde) : naam(naam) {
-        if (const char* oud = std::getenv(naam)) vorige = oud;
-        setenv(naam, waarde.c_str(), 1);
-    }
-    ~Omgeving() {
-        if (vorige) setenv(naam, vorige->c_str(), 1);
-        else unsetenv(naam);
-    }
-    const char* naam;
-    std::optional<std::string> vorige;
-};
-
-void schrijf(const fs::path& pad, const std::string& inhoud) {
-    fs::create_directories(pad.parent_path());
-    std::ofstream(pad, std::ios::binary) << inhoud;
-}
-
 void snapshot(const fs::path& wortel, int nummer, const std::string& datum) {
     auto map = wortel / ".snapshots" / std::to_string(nummer);
     fs::create_directories(map / "snapshot");
-    schrijf(map / "info.xml", "<?xml version=\"1.0\"?>\n<snapshot>\n  <type>single</type>\n  <num>" +
+    hulp::schrijf_tekst(map / "info.xml", "<?xml version=\"1.0\"?>\n<snapshot>\n  <type>single</type>\n  <num>" +
                                   std::to_string(nummer) + "</num>\n  <date>" + datum +
                                   "</date>\n  <description>test</description>\n</snapshot>\n");
 }
@@ -132,28 +114,28 @@ struct KopieKaart {
         fs::create_directory_symlink(tmp / "ander", tmp / "kaart/f:");
         fs::create_symlink(hulp::fixture("fat32.img"), tmp / "kaart/f::");
 
-        schrijf(live / "Users/Jan/nog.txt", "live");
+        hulp::schrijf_tekst(live / "Users/Jan/nog.txt", "live");
         snapshot(live, 1, "2024-01-01 08:00:00");
         snapshot(live, 2, "2024-03-05 10:20:30");
         snapshot(live, 3, "2023-06-01 00:00:00");
         auto s1 = live / ".snapshots/1/snapshot", s2 = live / ".snapshots/2/snapshot", s3 = live / ".snapshots/3/snapshot";
-        schrijf(s1 / "Users/Jan/a.txt", "oud");
-        schrijf(s2 / "Users/Jan/A.TXT", "nieuwer");
-        schrijf(s2 / "Users/Jan/nog.txt", "anders dan live");
-        schrijf(s2 / "Users/Jan/leeg.txt", "");
-        schrijf(s1 / "Users/Jan/leeg.txt", "later niet leeg");
-        schrijf(s2 / "Users/Jan/AppData/x.ini", "x");
-        schrijf(s2 / "WINDOWS/sys.dll", "x");
-        schrijf(s2 / "Windows2/y.txt", "y");
-        schrijf(s2 / "#tmp/z.txt", "z");
-        schrijf(s2 / "@eaDir/z.txt", "z");
-        schrijf(s2 / "wortel.txt", "w");
+        hulp::schrijf_tekst(s1 / "Users/Jan/a.txt", "oud");
+        hulp::schrijf_tekst(s2 / "Users/Jan/A.TXT", "nieuwer");
+        hulp::schrijf_tekst(s2 / "Users/Jan/nog.txt", "anders dan live");
+        hulp::schrijf_tekst(s2 / "Users/Jan/leeg.txt", "");
+        hulp::schrijf_tekst(s1 / "Users/Jan/leeg.txt", "later niet leeg");
+        hulp::schrijf_tekst(s2 / "Users/Jan/AppData/x.ini", "x");
+        hulp::schrijf_tekst(s2 / "WINDOWS/sys.dll", "x");
+        hulp::schrijf_tekst(s2 / "Windows2/y.txt", "y");
+        hulp::schrijf_tekst(s2 / "#tmp/z.txt", "z");
+        hulp::schrijf_tekst(s2 / "@eaDir/z.txt", "z");
+        hulp::schrijf_tekst(s2 / "wortel.txt", "w");
         fs::create_directory_symlink(s1 / "Users", s2 / "koppeling");
-        schrijf(s3 / "Users/Piet/p.txt", "p");
+        hulp::schrijf_tekst(s3 / "Users/Piet/p.txt", "p");
         fs::create_directories(live / ".snapshots/4/snapshot");  // no info.xml: not a snapshot
-        schrijf(live / ".snapshots/4/snapshot/q.txt", "q");
+        hulp::schrijf_tekst(live / ".snapshots/4/snapshot/q.txt", "q");
         snapshot(tmp / "ander", 1, "2024-03-06 00:00:00");
-        schrijf(tmp / "ander/.snapshots/1/snapshot/Users/Jan/vreemd.txt", "v");
+        hulp::schrijf_tekst(tmp / "ander/.snapshots/1/snapshot/Users/Jan/vreemd.txt", "v");
     }
 };
 
@@ -167,7 +149,7 @@ std::vector<kern::Vondst> alles(const std::vector<std::pair<kern::Voortgang, std
 
 TEST(VorigeVersies, WalksSnapperSnapshotsNewestFirst) {
     KopieKaart kaart;
-    Omgeving map("NORVI_SCHIJVEN", (kaart.tmp / "kaart").string());
+    hulp::Omgeving map("NORVI_SCHIJVEN", (kaart.tmp / "kaart").c_str());
 
     // The lister's lines name E:'s volume by its file system's UUID.
     auto volume = platform::volume_naam(*platform::station('E'));
@@ -227,7 +209,7 @@ TEST(VorigeVersies, NoVolumeNameOrNoCopies) {
     fs::create_symlink(hulp::fixture("ntfs-vol.img"), tmp / "kaart/e::");
     fs::create_directory_symlink(tmp / "leeg", tmp / "kaart/g:");
     fs::create_symlink(hulp::fixture("leeg.img"), tmp / "kaart/g::");
-    Omgeving map("NORVI_SCHIJVEN", (tmp / "kaart").string());
+    hulp::Omgeving map("NORVI_SCHIJVEN", (tmp / "kaart").c_str());
     int oproepen = 0;
     auto melder = [&](kern::Voortgang, std::vector<kern::Vondst>) { ++oproepen; };
     std::atomic<bool> stop{false};
@@ -240,8 +222,8 @@ TEST(VorigeVersies, NoVolumeNameOrNoCopies) {
 TEST(DoorloopSchaduwkopie, QuietFoldersReportEvery2000Entries) {
     hulp::TijdelijkeMap tmp;
     for (int m = 0; m < 4; ++m) {
-        for (int i = 0; i < 999; ++i) schrijf(tmp / "kopie" / ("m" + std::to_string(m)) / ("f" + std::to_string(i)), "x");
-        for (int i = 0; i < 999; ++i) schrijf(tmp / "live" / ("m" + std::to_string(m)) / ("f" + std::to_string(i)), "x");
+        for (int i = 0; i < 999; ++i) hulp::schrijf_tekst(tmp / "kopie" / ("m" + std::to_string(m)) / ("f" + std::to_string(i)), "x");
+        for (int i = 0; i < 999; ++i) hulp::schrijf_tekst(tmp / "live" / ("m" + std::to_string(m)) / ("f" + std::to_string(i)), "x");
     }
     kern::KopieWandeling staat;
     std::vector<uint64_t> bij;

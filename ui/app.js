@@ -58,7 +58,8 @@ var intern = {
   blobs: [],              // blob addresses of previews, newest last
   duimen: new Map(),      // id -> {soort, url} of grid thumbnails
   duimRij: [],
-  duimWerkers: 0
+  duimWerkers: 0,
+  duimStart: false
 };
 
 // ---------------------------------------------------------------- texts
@@ -214,12 +215,16 @@ function grootte(b) {
   while (b >= 1024 && i < eenheden.length - 1) { b /= 1024; i++; }
   var s = i === 0 ? String(Math.round(b)) : (b < 10 ? b.toFixed(1) : String(Math.round(b)));
   if (taal === "nl") s = s.replace(".", ",");
-  return s + " " + eenheden[i];
+  return links(s + " " + eenheden[i]);
 }
+
+// In a right-to-left page a value such as "14 MB" or a date would have its parts swapped; it is
+// kept left-to-right as one isolated piece.
+function links(s) { return taal === "ar" ? "\u2066" + s + "\u2069" : s; }
 
 function datum(sec) {
   if (!sec) return "–";
-  return new Date(sec * 1000).toLocaleString(taal === "nl" ? "nl-BE" : "en-GB", { dateStyle: "short", timeStyle: "short" });
+  return links(new Date(sec * 1000).toLocaleString(taal === "nl" ? "nl-BE" : "en-GB", { dateStyle: "short", timeStyle: "short" }));
 }
 
 function duur(sec) {
@@ -796,8 +801,8 @@ function datumCel(sec) {
   var cel = el("div", { class: "k-datum zacht", title: datum(sec) });
   if (!sec) { cel.textContent = "–"; return cel; }
   var d = new Date(sec * 1000), plaats = taal === "nl" ? "nl-BE" : "en-GB";
-  cel.append(el("span", { text: d.toLocaleDateString(plaats, { dateStyle: "short" }) }),
-    el("span", { text: d.toLocaleTimeString(plaats, { timeStyle: "short" }) }));
+  cel.append(el("span", { text: links(d.toLocaleDateString(plaats, { dateStyle: "short" })) }),
+    el("span", { text: links(d.toLocaleTimeString(plaats, { timeStyle: "short" })) }));
   return cel;
 }
 
@@ -879,7 +884,13 @@ function vraagDuim(it, vak) {
   var bekend = intern.duimen.get(it.id);
   if (bekend) { zetDuim(vak, bekend); return; }
   intern.duimRij.push({ it: it, vak: vak });
-  while (intern.duimWerkers < 2) { intern.duimWerkers++; duimWerker(); }
+  // The workers start once the tiles being drawn are in the page.
+  if (!intern.duimStart) { intern.duimStart = true; Promise.resolve().then(startDuimWerkers); }
+}
+
+function startDuimWerkers() {
+  intern.duimStart = false;
+  while (intern.duimWerkers < 2 && intern.duimRij.length) { intern.duimWerkers++; duimWerker(); }
 }
 
 function duimWerker() {

@@ -25,6 +25,9 @@ constexpr const char* MELDING_ANDERS = "Windows kan dit beeld niet openen.";
 constexpr std::array<std::string_view, 12> RAW_EXTENSIES{"cr2", "cr3", "nef", "nrw", "arw", "srf",
                                                          "sr2", "pef", "orf", "rw2", "raf", "dng"};
 
+// The most pixels a picture may claim.
+constexpr uint64_t GROOTSTE_PIXELS = 400'000'000;
+
 // Embedded JPEGs this short are thumbnails, not previews worth showing.
 constexpr size_t KLEINSTE_INGEBEDDE_JPEG = 4096;
 
@@ -63,50 +66,70 @@ std::optional<std::vector<uint8_t>> als_png(vips::VImage beeld) {
     return uit;
 }
 
+// Scaling rounds; the preview's size is the truncated one. A picture off by a pixel is scaled to at
+// least the size and cut to it.
+vips::VImage op_exacte_maat(vips::VImage beeld, uint32_t breedte, uint32_t hoogte) {
+    if (beeld.width() == static_cast<int>(breedte) && beeld.height() == static_cast<int>(hoogte)) return beeld;
+    beeld = beeld.resize((breedte + 0.5) / beeld.width(),
+                         vips::VImage::option()->set("vscale", (hoogte + 0.5) / beeld.height()));
+    return beeld.crop(0, 0, static_cast<int>(breedte), static_cast<int>(hoogte));
+}
+
+vips::VImage naar_maat(vips::VImage beeld, uint32_t breedte, uint32_t hoogte) {
+    if (breedte == static_cast<uint32_t>(beeld.width()) && hoogte == static_cast<uint32_t>(beeld.height())) return beeld;
+    return op_exacte_maat(beeld.thumbnail_image(static_cast<int>(breedte), vips::VImage::option()
+                                                                               ->set("height", static_cast<int>(hoogte))
+                                                                               ->set("size", VIPS_SIZE_FORCE)
+                                                                               ->set("no_rotate", true)),
+                          breedte, hoogte);
+}
+
 // The picture scaled to exactly the size of voorbeeld_maat (when it is larger).
 vips::VImage op_maat(vips::VImage beeld) {
     auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(beeld.width()), static_cast<uint32_t>(beeld.height()));
-    if (breedte == static_cast<uint32_t>(beeld.width()) && hoogte == static_cast<uint32_t>(beeld.height())) return beeld;
-    return beeld.thumbnail_image(static_cast<int>(breedte), vips::VImage::option()
-                                                                ->set("height", static_cast<int>(hoogte))
-                                                                ->set("size", VIPS_SIZE_FORCE)
-                                                                ->set("no_rotate", true));
+    return naar_maat(beeld, breedte, hoogte);
+}
+
+// Runs one libvips pipeline to a PNG; a decoder's failure (an exception of vips-cpp) is no picture.
+template <class Maak>
+std::optional<std::vector<uint8_t>> png_uit_vips(Maak maak) {
+    if (!vips_klaar()) return std::nullopt;
+    std::optional<std::vector<uint8_t>> png;
+    try {
+        if (std::optional<vips::VImage> beeld = maak()) png = als_png(*beeld);
+    } catch (const vips::VError&) {
+        png.reset();
+    }
+    vips_error_clear();
+    return png;
 }
 
 // Through libvips: the header first (for the exact size), then its thumbnail operation, which lets the
 // JPEG and HEIF loaders shrink while they decode.
 std::optional<std::vector<uint8_t>> via_vips(Bytes data) {
-    if (!vips_klaar()) return std::nullopt;
-    try {
+    return png_uit_vips([&]() -> std::optional<vips::VImage> {
         auto kop = vips::VImage::new_from_buffer(data.data(), data.size(), "",
                                                  vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (kop.width() <= 0 || kop.height() <= 0) return std::nullopt;
-        auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
-        vips::VImage beeld = kop;
-        if (breedte != static_cast<uint32_t>(kop.width()) || hoogte != static_cast<uint32_t>(kop.height())) {
-            VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
-            try {
-                beeld = vips::VImage::thumbnail_buffer(blob, static_cast<int>(breedte),
-                                                       vips::VImage::option()
-                                                           ->set("height", static_cast<int>(hoogte))
-                                                           ->set("size", VIPS_SIZE_FORCE)
-                                                           ->set("no_rotate", true));
-            } catch (...) {
-                vips_area_unref(VIPS_AREA(blob));
-                throw;
-            }
+        // A few bytes can claim billions of pixels that would take minutes to decode: the same bound
+        // as the Photoshop reader's.
+        if (static_cast<uint64_t>(kop.width()) * static_cast<uint64_t>(kop.height()) > GROOTSTE_PIXELS) return std::nullopt;
+        const auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
+        if (breedte == static_cast<uint32_t>(kop.width()) && hoogte == static_cast<uint32_t>(kop.height())) return kop;
+        VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
+        std::optional<vips::VImage> beeld;
+        try {
+            beeld = vips::VImage::thumbnail_buffer(blob, static_cast<int>(breedte), vips::VImage::option()
+                                                                                        ->set("height", static_cast<int>(hoogte))
+                                                                                        ->set("size", VIPS_SIZE_FORCE)
+                                                                                        ->set("no_rotate", true));
+        } catch (...) {
             vips_area_unref(VIPS_AREA(blob));
-            // The thumbnail rounds its scale; the preview's size is the truncated one.
-            if (beeld.width() != static_cast<int>(breedte) || beeld.height() != static_cast<int>(hoogte))
-                beeld = op_maat(beeld).crop(0, 0, std::min<int>(beeld.width(), breedte), std::min<int>(beeld.height(), hoogte));
+            throw;
         }
-        auto png = als_png(beeld);
-        vips_error_clear();
-        return png;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+        vips_area_unref(VIPS_AREA(blob));
+        return op_exacte_maat(*beeld, breedte, hoogte);
+    });
 }
 
 // Data whose start names a camera RAW container that LibRaw should see before libvips: TIFF-based
@@ -122,12 +145,12 @@ bool lijkt_raw(Bytes data) {
 
 // Through LibRaw: demosaiced at half size when that still leaves more than the preview needs.
 std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
-    if (!vips_klaar()) return std::nullopt;
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->imgdata.params.max_raw_memory_mb = 1024;
     if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) return std::nullopt;
     auto& maat = raw->imgdata.sizes;
     if (maat.width == 0 || maat.height == 0) return std::nullopt;
+    if (static_cast<uint64_t>(maat.width) * maat.height > GROOTSTE_PIXELS) return std::nullopt;
     if (std::max<uint32_t>(maat.width, maat.height) >= 2 * VOORBEELD_ZIJDE) raw->imgdata.params.half_size = 1;
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
@@ -138,17 +161,26 @@ std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
     std::optional<std::vector<uint8_t>> uit;
     if (fout == LIBRAW_SUCCESS && beeld->type == LIBRAW_IMAGE_BITMAP && beeld->colors == 3 && beeld->bits == 8 &&
         beeld->width > 0 && beeld->height > 0) {
-        try {
-            auto vimg = vips::VImage::new_from_memory(beeld->data, beeld->data_size, beeld->width, beeld->height, 3,
-                                                      VIPS_FORMAT_UCHAR);
-            uit = als_png(op_maat(vimg));
-        } catch (const vips::VError&) {
-            uit.reset();
-        }
-        vips_error_clear();
+        uit = png_uit_vips([&]() -> std::optional<vips::VImage> {
+            return op_maat(vips::VImage::new_from_memory(beeld->data, beeld->data_size, beeld->width, beeld->height, 3,
+                                                         VIPS_FORMAT_UCHAR));
+        });
     }
     LibRaw::dcraw_clear_mem(beeld);
     return uit;
+}
+
+// Windows bitmaps: libvips has no loader of its own for them but ImageMagick's, which stays blocked.
+std::optional<std::vector<uint8_t>> via_bmp(Bytes data) {
+    auto bmp = bmp_lezen(data);
+    if (!bmp) return std::nullopt;
+    const auto maat = voorbeeld_maat(bmp->breedte, bmp->hoogte);
+    return png_uit_vips([&]() -> std::optional<vips::VImage> {
+        auto& b = bmp->beeld;
+        return naar_maat(vips::VImage::new_from_memory(b.pixels.data(), b.pixels.size(), static_cast<int>(b.breedte),
+                                                       static_cast<int>(b.hoogte), 3, VIPS_FORMAT_UCHAR),
+                         maat.first, maat.second);
+    });
 }
 
 bool is_raw_extensie(std::string_view ext) {
@@ -171,6 +203,7 @@ std::pair<uint32_t, uint32_t> voorbeeld_maat(uint32_t breedte, uint32_t hoogte) 
 
 std::optional<std::vector<uint8_t>> wic_naar_png(Bytes data) {
     if (data.empty() || data.size() >= GROOTSTE_BEELD_INVOER) return std::nullopt;
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return via_bmp(data);
     if (lijkt_raw(data)) {
         if (auto png = via_libraw(data)) return png;
         return via_vips(data);
@@ -180,19 +213,13 @@ std::optional<std::vector<uint8_t>> wic_naar_png(Bytes data) {
 }
 
 std::optional<std::vector<uint8_t>> rgb_naar_png(Bytes pixels, uint32_t breedte, uint32_t hoogte) {
-    if (breedte == 0 || hoogte == 0 || !vips_klaar()) return std::nullopt;
+    if (breedte == 0 || hoogte == 0) return std::nullopt;
     auto nodig = product(product(breedte, hoogte).value_or(UINT64_MAX), 3);
     if (!nodig || *nodig != pixels.size() || breedte > INT32_MAX || hoogte > INT32_MAX) return std::nullopt;
-    try {
-        auto beeld = vips::VImage::new_from_memory(const_cast<uint8_t*>(pixels.data()), pixels.size(),
-                                                   static_cast<int>(breedte), static_cast<int>(hoogte), 3, VIPS_FORMAT_UCHAR);
-        auto png = als_png(beeld);
-        vips_error_clear();
-        return png;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+    return png_uit_vips([&]() -> std::optional<vips::VImage> {
+        return vips::VImage::new_from_memory(const_cast<uint8_t*>(pixels.data()), pixels.size(), static_cast<int>(breedte),
+                                             static_cast<int>(hoogte), 3, VIPS_FORMAT_UCHAR);
+    });
 }
 
 void packbits_uitpakken(Bytes ingepakt, std::span<uint8_t> rij) {
@@ -224,7 +251,7 @@ std::optional<RgbBeeld> psd_samengesteld(Bytes data) {
     const uint32_t diepte = lees_u16_be(data, 22);
     const uint32_t modus = lees_u16_be(data, 24);
     if (hoogte == 0 || breedte == 0 || (diepte != 8 && diepte != 16)) return std::nullopt;
-    if (static_cast<uint64_t>(hoogte) * breedte > 400'000'000ULL) return std::nullopt;
+    if (static_cast<uint64_t>(hoogte) * breedte > GROOTSTE_PIXELS) return std::nullopt;
     if (kanalen == 0) return std::nullopt;
     const uint64_t bps = diepte / 8;
 
@@ -336,6 +363,157 @@ std::optional<RgbBeeld> psd_samengesteld(Bytes data) {
         case 2:
         case 8: zet([&](size_t i) { return Rgb{vlak[0][i], vlak[0][i], vlak[0][i]}; }); break;
         default: return std::nullopt;
+    }
+    return uit;
+}
+
+namespace {
+
+// BI_RLE8 and BI_RLE4: runs and literal stretches of palette indexes, with escapes for the end of a
+// row, the end of the picture and a jump. One index byte per pixel, rows bottom first; what no code
+// reaches stays index 0. Runs are cut at the row's end and the data's end.
+std::vector<uint8_t> rle_uitpakken(Bytes data, uint32_t breedte, uint32_t hoogte, uint32_t bits) {
+    std::vector<uint8_t> uit(static_cast<size_t>(breedte) * hoogte, 0);
+    uint64_t x = 0, y = 0;
+    size_t i = 0;
+    auto zet = [&](uint8_t index) {
+        if (x < breedte && y < hoogte) uit[static_cast<size_t>(y * breedte + x)] = index;
+        ++x;
+    };
+    while (i + 1 < data.size() && y < hoogte) {
+        const uint8_t n = data[i], c = data[i + 1];
+        i += 2;
+        if (n > 0) {
+            const uint64_t aantal = std::min<uint64_t>(n, breedte > x ? breedte - x : 0);
+            for (uint64_t k = 0; k < aantal; ++k) zet(bits == 8 ? c : (k % 2 == 0 ? c >> 4 : c & 0x0F));
+            x += n - aantal;
+        } else if (c == 0) {
+            x = 0;
+            ++y;
+        } else if (c == 1) {
+            break;
+        } else if (c == 2) {
+            if (i + 1 >= data.size()) break;
+            x += data[i];
+            y += data[i + 1];
+            i += 2;
+        } else {
+            const size_t bytes = bits == 8 ? c : (c + 1u) / 2;
+            for (size_t k = 0; k < c; ++k) {
+                const size_t o = bits == 8 ? i + k : i + k / 2;
+                if (o >= data.size()) break;
+                zet(bits == 8 ? data[o] : (k % 2 == 0 ? data[o] >> 4 : data[o] & 0x0F));
+            }
+            i += bytes + (bytes % 2);  // literal stretches end on a 16-bit boundary
+        }
+    }
+    return uit;
+}
+
+}  // namespace
+
+std::optional<BmpBeeld> bmp_lezen(Bytes data) {
+    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+    const uint64_t pixels_begin = lees_u32_le(data, 10);
+    const uint32_t kopgrootte = lees_u32_le(data, 14);
+    int64_t breedte = 0, hoogte = 0;
+    uint32_t bits = 0, compressie = 0, kleuren = 0;
+    if (kopgrootte == 12) {
+        breedte = lees_u16_le(data, 18);
+        hoogte = lees_u16_le(data, 20);
+        bits = lees_u16_le(data, 24);
+    } else if (kopgrootte >= 40 && past(data, 14, 40)) {
+        breedte = static_cast<int32_t>(lees_u32_le(data, 18));
+        hoogte = static_cast<int32_t>(lees_u32_le(data, 22));
+        bits = lees_u16_le(data, 28);
+        compressie = lees_u32_le(data, 30);
+        kleuren = lees_u32_le(data, 46);
+    } else {
+        return std::nullopt;
+    }
+    const bool van_boven = hoogte < 0;
+    if (hoogte < 0) hoogte = -hoogte;
+    if (breedte <= 0 || hoogte <= 0 || breedte > INT32_MAX || hoogte > INT32_MAX) return std::nullopt;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
+    const bool maskers = compressie == 3 || compressie == 6;
+    const bool rle = (compressie == 1 && bits == 8) || (compressie == 2 && bits == 4);
+    if (compressie != 0 && !rle && !(maskers && (bits == 16 || bits == 32))) return std::nullopt;
+
+    // Rows of whole 32-bit words, bottom row first unless the height is negative. Run-length rows are
+    // unpacked first into one index per pixel, for pictures of at most 64 million pixels.
+    std::vector<uint8_t> uitgepakt;
+    uint64_t rij = (static_cast<uint64_t>(breedte) * bits + 31) / 32 * 4;
+    Bytes rijen;
+    if (rle) {
+        if (van_boven || static_cast<uint64_t>(breedte) * static_cast<uint64_t>(hoogte) > (64u << 20)) return std::nullopt;
+        if (pixels_begin >= data.size()) return std::nullopt;
+        uitgepakt = rle_uitpakken(data.subspan(static_cast<size_t>(pixels_begin)), static_cast<uint32_t>(breedte),
+                                  static_cast<uint32_t>(hoogte), bits);
+        rijen = uitgepakt;
+        rij = static_cast<uint64_t>(breedte);
+        bits = 8;
+    } else {
+        auto alle_rijen = product(rij, static_cast<uint64_t>(hoogte));
+        auto stuk = alle_rijen ? plak(data, pixels_begin, *alle_rijen) : std::nullopt;
+        if (!stuk) return std::nullopt;
+        rijen = *stuk;
+    }
+
+    // The palette (blue, green, red and a reserved byte; 3 bytes in the old header) after the header.
+    std::array<std::array<uint8_t, 3>, 256> palet{};
+    if (bits <= 8) {
+        const uint64_t maximum = uint64_t{1} << bits;
+        const uint64_t aantal = kleuren == 0 || kleuren > maximum ? maximum : kleuren;
+        const uint64_t stap = kopgrootte == 12 ? 3 : 4;
+        for (uint64_t i = 0; i < aantal; ++i) {
+            auto kleur = plak(data, 14 + uint64_t{kopgrootte} + i * stap, 3);
+            if (!kleur) break;  // a short palette leaves black
+            palet[i] = {(*kleur)[2], (*kleur)[1], (*kleur)[0]};
+        }
+    }
+    std::array<uint32_t, 3> masker{0x7C00, 0x03E0, 0x001F};
+    if (bits == 32) masker = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    if (maskers) {
+        auto velden = plak(data, 54, 12);
+        if (!velden) return std::nullopt;
+        for (int i = 0; i < 3; ++i) masker[i] = lees_u32_le(*velden, static_cast<size_t>(i) * 4);
+    }
+    auto kanaal = [](uint32_t waarde, uint32_t m) -> uint8_t {
+        if (m == 0) return 0;
+        const int schuif = __builtin_ctz(m);
+        const uint64_t hoogste = m >> schuif;
+        return static_cast<uint8_t>(((waarde & m) >> schuif) * 255 / hoogste);
+    };
+
+    const uint64_t langste = std::max(breedte, hoogte);
+    const uint64_t stap = std::max<uint64_t>(1, (langste + 2 * VOORBEELD_ZIJDE - 1) / (2 * VOORBEELD_ZIJDE));
+    BmpBeeld uit;
+    uit.breedte = static_cast<uint32_t>(breedte);
+    uit.hoogte = static_cast<uint32_t>(hoogte);
+    RgbBeeld& b = uit.beeld;
+    b.breedte = static_cast<uint32_t>((breedte + stap - 1) / stap);
+    b.hoogte = static_cast<uint32_t>((hoogte + stap - 1) / stap);
+    b.pixels.resize(static_cast<size_t>(b.breedte) * b.hoogte * 3);
+    for (uint32_t y = 0; y < b.hoogte; ++y) {
+        const uint64_t bron_y = y * stap;
+        const uint64_t opslag_y = van_boven ? bron_y : static_cast<uint64_t>(hoogte) - 1 - bron_y;
+        const Bytes r = rijen.subspan(static_cast<size_t>(opslag_y * rij), static_cast<size_t>(rij));
+        uint8_t* doel = b.pixels.data() + static_cast<size_t>(y) * b.breedte * 3;
+        for (uint32_t x = 0; x < b.breedte; ++x, doel += 3) {
+            const uint64_t bx = x * stap;
+            std::array<uint8_t, 3> kleur{};
+            if (bits <= 8) {
+                const uint64_t bit = bx * bits;
+                const unsigned index = (r[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                kleur = palet[index];
+            } else if (bits == 24) {
+                kleur = {r[bx * 3 + 2], r[bx * 3 + 1], r[bx * 3]};
+            } else {
+                const uint32_t waarde = bits == 16 ? lees_u16_le(r, bx * 2) : lees_u32_le(r, bx * 4);
+                kleur = {kanaal(waarde, masker[0]), kanaal(waarde, masker[1]), kanaal(waarde, masker[2])};
+            }
+            std::memcpy(doel, kleur.data(), 3);
+        }
     }
     return uit;
 }

@@ -55,6 +55,16 @@ struct RgbBeeld {
 // The composite image of a PSD or PSB file, reduced by whole steps to at most 1600 pixels a side.
 std::optional<RgbBeeld> psd_samengesteld(Bytes data);
 
+// The pixels of a Windows bitmap (BMP: 1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit masks),
+// every u-th row and column when the longer side is above 3200 (u the smallest step that brings it
+// there); the original width and height come along for the preview's exact size.
+struct BmpBeeld {
+    RgbBeeld beeld;
+    uint32_t breedte = 0;
+    uint32_t hoogte = 0;
+};
+std::optional<BmpBeeld> bmp_lezen(Bytes data);
+
 // The TIFF preview inside a binary EPS file (header C5 D0 D3 C6).
 std::optional<Bytes> eps_voorbeeld(Bytes data);
 

@@ -4,6 +4,7 @@
 
 #include "kern/carve/media.hpp"
 #include "kern/carve/herkenners.hpp"
+#include "kern/carve/looppad.hpp"
 
 namespace kern {
 namespace {
@@ -51,17 +52,24 @@ std::optional<Treffer> mp3_lengte(Leesvenster& venster) {
         ++p;
     }
 
-    uint32_t frames = 0;
-    for (;;) {
-        auto h = lees_venster(venster, p, 4);
-        if (!h) break;
+    // The frames, one after the other; a header that is no Layer III frame, or none, ends the walk.
+    auto frame_op = [&](uint64_t q) -> Loopstap {
+        auto h = lees_venster(venster, q, 4);
+        if (!h) return {Looppad::Afloop::Klaar};
         const uint32_t lengte = framelengte(*h);
-        if (lengte < 24) break;
-        p += lengte;  // p stays below 2^30 + 2^16: no overflow
-        if (p > MP3_MAXIMUM) return std::nullopt;
-        ++frames;
-    }
-    if (frames < MINSTE_FRAMES) return std::nullopt;
+        if (lengte < 24) return {Looppad::Afloop::Klaar};
+        return {Looppad::Afloop::Open, lengte, false};
+    };
+    const uint64_t basis = venster.basis;  // below 2^63; p below 2^29: no overflow
+    Looppad eigen;
+    Looppad* pad = &eigen;
+    eigen.verder = basis + p;
+    uint64_t eerder = 0;  // frames of the remembered path before this hit's first one
+    if (venster.geheugen) eerder = looppad_voor(pad, *venster.geheugen, "mp3", basis, basis + p);
+    loop_verder(*pad, venster, basis + MP3_MAXIMUM, frame_op);
+    if (pad->afloop != Looppad::Afloop::Klaar) return std::nullopt;  // past 1 GiB
+    if (pad->aantal - eerder < MINSTE_FRAMES) return std::nullopt;
+    p = pad->verder - basis;
     if (auto tag1 = lees_venster(venster, p, 3); tag1 && (*tag1)[0] == 'T' && (*tag1)[1] == 'A' && (*tag1)[2] == 'G') p += 128;
     return Treffer{"mp3", p};
 }

@@ -1,5 +1,7 @@
 // PDF: the file ends after the line of its last "%%EOF"; a PDF saved by Illustrator is an "ai".
 #include <algorithm>
+#include <any>
+#include <deque>
 #include <string_view>
 
 #include "kern/carve/documenten.hpp"
@@ -46,29 +48,96 @@ std::optional<uint64_t> volgende_eof_regel(Leesvenster& venster, uint64_t vanaf)
     return (cr ? *cr : *lf) + 1;
 }
 
+// One "%%EOF" line: where the marker starts, where the file would end after it (line ends
+// included), and whether more of the document follows (an incremental update).
+struct EofStap {
+    uint64_t x = 0;
+    uint64_t b = 0;
+    bool vervolg = false;
+};
+
+// The first "%%EOF" line at or after `vanaf`, or nothing when the source has none.
+std::optional<EofStap> volgende_stap(Leesvenster& venster, uint64_t vanaf) {
+    auto x = volgende_eof_regel(venster, vanaf);
+    if (!x) return std::nullopt;
+    auto einde = som(*x, 5);
+    if (!einde) return std::nullopt;
+    uint64_t b = *einde;
+    // At most two line-end bytes, in any combination, belong to the file.
+    for (int i = 0; i < 2; ++i) {
+        auto teken = lees_venster(venster, b, 1);
+        if (!teken || !is_regeleinde((*teken)[0])) break;
+        ++b;
+    }
+    auto vervolg = lees_venster(venster, b, VERVOLG);
+    // Too close to the end of the source to say more: the file ends here. Otherwise an object or a
+    // cross-reference section after the marker means an update follows, to a later "%%EOF".
+    const bool meer = vervolg && (bevat(*vervolg, " obj") || bevat(*vervolg, "xref"));
+    return EofStap{*x, b, meer};
+}
+
+// The chain of "%%EOF" lines last walked, in absolute positions. Where a file's chain ends does not
+// depend on the hit, only whether its updates stay within the maximum does; so hits that reach a
+// line of this chain take the rest of it from here instead of walking the updates again.
+struct EofKeten {
+    enum class Slot { Open, Einde, Niets };  // the last step: walk on / is the end / nothing follows
+    std::deque<EofStap> stappen;
+    Slot slot = Slot::Open;
+    uint64_t laatste_treffer = 0;
+    uint64_t zoek_van = 0;  // no "%%EOF" line starts in [zoek_van, last step) but the steps
+};
+constexpr size_t HOOGSTE_STAPPEN = 1 << 20;
+
+std::optional<uint64_t> zoek_eof_zonder_geheugen(Leesvenster& venster, uint64_t vanaf, uint64_t maximum) {
+    for (;;) {
+        auto stap = volgende_stap(venster, vanaf);
+        if (!stap) return std::nullopt;
+        if (!stap->vervolg) return stap->b;
+        if (stap->b > maximum) return std::nullopt;
+        vanaf = stap->b;
+    }
+}
+
 }  // namespace
 
 std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum) {
-    uint64_t vanaf = 5;
+    if (!venster.geheugen) return zoek_eof_zonder_geheugen(venster, 5, maximum);
+    auto& slot = venster.geheugen->per_regel["eof"];
+    if (!slot.has_value()) slot = EofKeten{};
+    auto& keten = std::any_cast<EofKeten&>(slot);
+    const uint64_t h = venster.basis;  // basis + any hit-relative offset stays within the source
+    const uint64_t vanaf = h + 5;
+    if (h < keten.laatste_treffer) keten = EofKeten{};
+    keten.laatste_treffer = h;
+    // Lines before this hit's search are no answer for it or any later hit.
+    while (!keten.stappen.empty() && keten.stappen.front().x < vanaf) keten.stappen.pop_front();
+
+    // The chain knows every "%%EOF" line from zoek_van to its last step: when this hit's search
+    // starts inside that stretch, its first line is the chain's first step.
+    if (keten.stappen.empty() || vanaf < keten.zoek_van) {
+        auto eerste = volgende_stap(venster, 5);
+        if (!eerste) return std::nullopt;
+        keten = EofKeten{{{h + eerste->x, h + eerste->b, eerste->vervolg}},
+                         eerste->vervolg ? EofKeten::Slot::Open : EofKeten::Slot::Einde, h, vanaf};
+    }
     for (;;) {
-        auto x = volgende_eof_regel(venster, vanaf);
-        if (!x) return std::nullopt;
-        auto einde = som(*x, 5);
-        if (!einde) return std::nullopt;
-        uint64_t b = *einde;
-        // At most two line-end bytes, in any combination, belong to the file.
-        for (int i = 0; i < 2; ++i) {
-            auto teken = lees_venster(venster, b, 1);
-            if (!teken || !is_regeleinde((*teken)[0])) break;
-            ++b;
+        const EofStap laatste = keten.stappen.back();
+        if (keten.slot == EofKeten::Slot::Niets) return std::nullopt;
+        if (keten.slot == EofKeten::Slot::Einde) {
+            // Every step but the last is followed by an update; the last of those is the furthest,
+            // and it must lie within the maximum.
+            if (keten.stappen.size() > 1 && keten.stappen[keten.stappen.size() - 2].b - h > maximum) return std::nullopt;
+            return laatste.b - h;
         }
-        auto vervolg = lees_venster(venster, b, VERVOLG);
-        if (!vervolg) return b;  // too close to the end of the source to say more
-        // An object or a cross-reference section after the marker: an incremental update follows
-        // and the file goes on to a later "%%EOF".
-        if (!bevat(*vervolg, " obj") && !bevat(*vervolg, "xref")) return b;
-        if (b > maximum) return std::nullopt;
-        vanaf = b;
+        if (laatste.b - h > maximum) return std::nullopt;  // the chain may go on for a later hit
+        if (keten.stappen.size() >= HOOGSTE_STAPPEN) return zoek_eof_zonder_geheugen(venster, laatste.b - h, maximum);
+        auto stap = volgende_stap(venster, laatste.b - h);
+        if (!stap) {
+            keten.slot = EofKeten::Slot::Niets;
+            continue;
+        }
+        keten.stappen.push_back({h + stap->x, h + stap->b, stap->vervolg});
+        keten.slot = stap->vervolg ? EofKeten::Slot::Open : EofKeten::Slot::Einde;
     }
 }
 
