@@ -1503,15 +1503,8 @@ function bindStatisch() {
   $("v-min").addEventListener("click", function () { venster("minimaliseer"); });
   $("v-max").addEventListener("click", function () { venster("wissel_maximaal"); });
   $("v-sluit").addEventListener("click", function () { venster("sluit"); });
-  var balk = $("titelbalk");
-  balk.addEventListener("mousedown", function (ev) {
-    if (ev.button !== 0 || ev.target.closest("button, select, input")) return;
-    venster("sleep");
-  });
-  balk.addEventListener("dblclick", function (ev) {
-    if (ev.target.closest("button, select, input")) return;
-    venster("wissel_maximaal");
-  });
+  // The title bar and the brand block carry data-norvi-sleep: the shell moves the window from there
+  // and toggles maximise on a double click.
   $("opt-diep").addEventListener("click", opDiepKlik);
   $("opt-vrij").addEventListener("change", function () { st.vrij = $("opt-vrij").checked; });
   $("knop-start").addEventListener("click", startScan);
