@@ -222,9 +222,25 @@ function grootte(b) {
 // kept left-to-right as one isolated piece.
 function links(s) { return taal === "ar" ? "\u2066" + s + "\u2069" : s; }
 
+// Building a locale formatter is costly; a list of hundreds of rows shares one per language.
+var opmaak = { taal: null };
+function opmakers() {
+  if (opmaak.taal !== taal) {
+    var plaats = taal === "nl" ? "nl-BE" : "en-GB";
+    opmaak = {
+      taal: taal,
+      datumTijd: new Intl.DateTimeFormat(plaats, { dateStyle: "short", timeStyle: "short" }),
+      datum: new Intl.DateTimeFormat(plaats, { dateStyle: "short" }),
+      tijd: new Intl.DateTimeFormat(plaats, { timeStyle: "short" }),
+      getal: new Intl.NumberFormat()
+    };
+  }
+  return opmaak;
+}
+
 function datum(sec) {
   if (!sec) return "–";
-  return links(new Date(sec * 1000).toLocaleString(taal === "nl" ? "nl-BE" : "en-GB", { dateStyle: "short", timeStyle: "short" }));
+  return links(opmakers().datumTijd.format(new Date(sec * 1000)));
 }
 
 function duur(sec) {
@@ -234,7 +250,7 @@ function duur(sec) {
   return u > 0 ? u + ":" + twee(m) + ":" + twee(s) : m + ":" + twee(s);
 }
 
-function telling(n) { return (Number(n) || 0).toLocaleString(); }
+function telling(n) { return opmakers().getal.format(Number(n) || 0); }
 
 // ---------------------------------------------------------------- screens and title bar
 
@@ -800,9 +816,8 @@ function rijEl(it) {
 function datumCel(sec) {
   var cel = el("div", { class: "k-datum zacht", title: datum(sec) });
   if (!sec) { cel.textContent = "–"; return cel; }
-  var d = new Date(sec * 1000), plaats = taal === "nl" ? "nl-BE" : "en-GB";
-  cel.append(el("span", { text: links(d.toLocaleDateString(plaats, { dateStyle: "short" })) }),
-    el("span", { text: links(d.toLocaleTimeString(plaats, { timeStyle: "short" })) }));
+  var d = new Date(sec * 1000), o = opmakers();
+  cel.append(el("span", { text: links(o.datum.format(d)) }), el("span", { text: links(o.tijd.format(d)) }));
   return cel;
 }
 
