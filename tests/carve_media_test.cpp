@@ -241,27 +241,6 @@ TEST(Mp3Regel, TagFramesEnEinde) {
     EXPECT_FALSE(meet(te_veel));
 }
 
-namespace {
-
-// Runs the rule at every hit in the walk's order with the run's memory and from scratch, and
-// compares; gives how many hits had a file.
-size_t vergelijk(std::optional<Treffer> (*regel)(Leesvenster&), const std::vector<uint8_t>& beeld,
-                 const std::vector<uint64_t>& treffers) {
-    Bron_ met(beeld);
-    Bron_ zonder(beeld);
-    size_t gevonden = 0;
-    for (uint64_t h : treffers) {
-        auto v = met.venster(h);
-        auto w = venster_op(zonder.bron, h, nullptr);
-        auto a = regel(v);
-        EXPECT_EQ(a, regel(w)) << h;
-        gevonden += a.has_value();
-    }
-    return gevonden;
-}
-
-}  // namespace
-
 TEST(Looppaden, IsoMetGeheugenGeeftWatZonderGeheugenGeeft) {
     // File-type boxes inside other boxes' runs, media and free boxes, sizes of 0, 64-bit sizes and
     // foreign types: walks that share their tails.
