@@ -320,7 +320,7 @@ function schijfKaart(d) {
     on: { click: function () { kiesSchijf(d); } }
   },
     el("div", { class: "kaart-kop" }, el("span", { class: "kaart-icoon", text: kaartIcoon(d.soort) }),
-      el("div", { class: "kaart-naam" }, naamEl(kaartNaam(d))), badges),
+      el("div", { class: "kaart-naam", dir: "auto", text: schoon(kaartNaam(d)) }), badges),
     el("div", { class: "zacht klein" }, naamEl(d.bestandssysteem || "?"), " · " + grootte(totaal)),
     el("div", { class: "gebruik" }, el("div", { class: "gebruik-vul", style: "width:" + pct + "%" })),
     el("div", { class: "zacht klein", text: t("vrij_van", { v: grootte(vrij), t: grootte(totaal) }) }));
@@ -806,7 +806,7 @@ function rijEl(it) {
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
     el("div", { class: "k-naam" }, extBadge(it), naamEl(it.naam, "naam")),
-    el("div", { class: "k-map zacht" }, naamEl(it.map)),
+    el("div", { class: "k-map zacht", dir: "auto", text: schoon(it.map) }),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));
@@ -1135,7 +1135,9 @@ function passenKeuze(naam) {
   [1, 3, 7].forEach(function (n) {
     var r = el("input", { type: "radio", name: naam, value: String(n) });
     r.checked = n === 1;
-    vak.append(el("label", { class: "pas" }, r, el("span", {}, el("b", { text: t("p" + n) }), el("span", { class: "zacht klein", text: t("p" + n + "_u") }))));
+    // Named by key, so a change of language redraws the fixed groups of the destroy tab too.
+    vak.append(el("label", { class: "pas" }, r, el("span", {}, el("b", { "data-t": "p" + n, text: t("p" + n) }),
+      el("span", { class: "zacht klein", "data-t": "p" + n + "_u", text: t("p" + n + "_u") }))));
   });
   return vak;
 }
