@@ -262,7 +262,6 @@ std::string samen(const std::string& map, const std::string& naam) {
     return map.back() == '/' ? map + naam : map + "/" + naam;
 }
 
-
 uint64_t clustergrootte_van(const std::string& pad) {
     auto ruimte = platform::ruimte_van(pad);
     if (!ruimte || ruimte->clustergrootte == 0 || ruimte->clustergrootte > GROOTSTE_CLUSTER) return 4096;
