@@ -114,4 +114,21 @@ inline void meet_echte_bestanden(std::initializer_list<Echt> gevallen) {
     }
 }
 
+// Runs the rule at every hit in the walk's order with the run's memory and from scratch, and
+// compares; gives how many hits had a file.
+inline size_t vergelijk(std::optional<Treffer> (*regel)(Leesvenster&), const std::vector<uint8_t>& beeld,
+                        const std::vector<uint64_t>& treffers) {
+    Bron_ met(beeld);
+    Bron_ zonder(beeld);
+    size_t gevonden = 0;
+    for (uint64_t h : treffers) {
+        auto v = met.venster(h);
+        auto w = venster_op(zonder.bron, h, nullptr);
+        auto a = regel(v);
+        EXPECT_EQ(a, regel(w)) << h;
+        gevonden += a.has_value();
+    }
+    return gevonden;
+}
+
 }  // namespace regels

@@ -15,4 +15,12 @@ Uitslag opdracht_resultaten(const Omgeving& omgeving, const Oproep& oproep);
 Uitslag opdracht_alle_ids(const Omgeving& omgeving, const Oproep& oproep);
 Uitslag opdracht_mappen(const Omgeving& omgeving, const Oproep& oproep);
 
+// The jobs and the commands around them.
+Uitslag opdracht_start_scan(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_stop_scan(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_controleer_doel(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_herstel(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_vernietig(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_wis_vrije_ruimte(const Omgeving& omgeving, const Oproep& oproep);
+
 }  // namespace norvi
