@@ -10,6 +10,7 @@
 #include "lezers.hpp"
 #include "opdrachten.hpp"
 #include "taken.hpp"
+#include "wis_opdracht.hpp"
 
 namespace norvi {
 
@@ -33,8 +34,8 @@ std::optional<kern::Bron> heropend(tl::expected<kern::Bron, kern::OsFout> open, 
     return kern::bron_venster(*open, oud->begin, oud->lengte);
 }
 
-// Takes the scan's source out (so the volume can be locked), runs the wipe and puts a newly opened
-// source back, but only while the scan it came from is still the current one.
+}  // namespace
+
 tl::expected<kern::WisVerslag, std::string> wis_met_bron_eruit(
     Toestand& t, uint64_t generatie, const std::function<tl::expected<kern::WisVerslag, std::string>()>& wis,
     const std::function<tl::expected<kern::Bron, kern::OsFout>()>& open) {
@@ -58,7 +59,15 @@ tl::expected<kern::WisVerslag, std::string> wis_met_bron_eruit(
     return verslag;
 }
 
-}  // namespace
+void verwijder_gewiste(Toestand& t, uint64_t generatie, const std::vector<uint32_t>& ids) {
+    if (ids.empty()) return;
+    std::set<uint32_t> weg(ids.begin(), ids.end());
+    t.vondsten.met([&](std::vector<kern::Vondst>& lijst) {
+        // A list of a newer scan has other results under the same ids: it is left alone.
+        if (t.scan_generatie.load() != generatie) return;
+        std::erase_if(lijst, [&](const kern::Vondst& v) { return weg.count(v.id) > 0; });
+    });
+}
 
 Uitslag opdracht_wis(const Omgeving& omgeving, const Oproep& oproep) {
     Lezer lezer(oproep);
@@ -108,14 +117,7 @@ Uitslag opdracht_wis(const Omgeving& omgeving, const Oproep& oproep) {
         }
     }
 
-    if (!r.gewiste_ids.empty()) {
-        std::set<uint32_t> weg(r.gewiste_ids.begin(), r.gewiste_ids.end());
-        t.vondsten.met([&](std::vector<kern::Vondst>& lijst) {
-            // A list of a newer scan has other results under the same ids: it is left alone.
-            if (t.scan_generatie.load() != generatie) return;
-            std::erase_if(lijst, [&](const kern::Vondst& v) { return weg.count(v.id) > 0; });
-        });
-    }
+    verwijder_gewiste(t, generatie, r.gewiste_ids);
     return wis_verslag_json(r);
 }
 
