@@ -10,6 +10,7 @@ TEST(MediaRegels, EchteBestandenKrijgenHunLengteEnSoort) {
         {"film.mp4", "mp4"},  {"film.mov", "mov"},   {"film.3gp", "3gp"},     {"lied.m4a", "m4a"},
         {"film.mkv", "mkv"},  {"film.webm", "webm"}, {"film.avi", "avi"},     {"toon.wav", "wav"},
         {"lied.mp3", "mp3"},  {"lied-v1.mp3", "mp3"}, {"lied-22k.mp3", "mp3"}, {"lied-8k.mp3", "mp3"},
+        {"foto.heic", "heic"}, {"beeld.webp", "webp"},
     });
 }
 

@@ -199,11 +199,9 @@ test("startkeuze: een schijfkopie", async (p) => {
 
 test("titelbalk, vensterknoppen en het Over-scherm", async (p) => {
   for (const id of ["#v-min", "#v-max", "#v-sluit"]) await p.klik(id);
-  await p.page.locator(".merk").dispatchEvent("mousedown", { button: 0 });
-  await p.page.mouse.dblclick(760, 26);
-  const r = await p.page.evaluate(() => window.__nep.vensterRoepen);
-  assert.deepStrictEqual(r.slice(0, 4), ["minimaliseer", "wissel_maximaal", "sluit", "sleep"]);
-  assert.ok(r.includes("wissel_maximaal", 4));
+  assert.deepStrictEqual(await p.page.evaluate(() => window.__nep.vensterRoepen), ["minimaliseer", "wissel_maximaal", "sluit"]);
+  // The shell drags the window from the marked title bar and brand block.
+  assert.strictEqual(await p.page.locator("#titelbalk[data-norvi-sleep] #merk[data-norvi-sleep]").count(), 1);
   await p.klik('[data-tab="over"]');
   assert.strictEqual(await p.tekst("#over-versie"), "v0.1.0");
   assert.match(await p.tekst("#over-soorten"), /^JPG, PNG, GIF/);

@@ -108,6 +108,7 @@ test("Arabisch van rechts naar links, titelbalk en tabs blijven links-rechts", a
   assert.strictEqual(await p.tekst("#sel-tekst"), "لم يُحدد شيء");
   assert.strictEqual(await p.page.getAttribute("#zoek", "placeholder"), "ابحث بالاسم أو المجلد…");
   assert.strictEqual(await p.page.getAttribute("#taalkeuze", "title"), "اختر لغة NorviSalv");
+  assert.deepStrictEqual(await p.teksten('#scherm-wissen [data-t="p1"]'), ["أصفار، مرة واحدة", "أصفار، مرة واحدة"]);
   await p.page.locator("#taalkeuze").selectOption("en");
   await p.rust();
   assert.strictEqual(await p.page.getAttribute("html", "dir"), "ltr");
