@@ -11,9 +11,9 @@ pakketten=(
   # previews
   libvips-dev libraw-dev libheif-dev libheif-examples
   # desktop program
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 xdg-utils x11-utils
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 xdg-utils x11-utils xdotool openbox
   # fixtures: file systems and partition tables
-  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs util-linux dmsetup kmod
+  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs btrfs-progs util-linux dmsetup kmod
   # fixtures: files for the deep scan and previews
   imagemagick ghostscript ffmpeg zip unzip p7zip-full libimage-exiftool-perl
   # page tests

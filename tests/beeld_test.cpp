@@ -287,6 +287,19 @@ TEST(PackBits, UnpacksPhotoshopRows) {
     kern::packbits_uitpakken(std::vector<uint8_t>{0, 1}, leeg);  // an empty row: nothing happens
 }
 
+TEST(Voorbeeld, CameraRawThroughLibRaw) {
+    // 3300 x 2000 Bayer samples, demosaiced at half size, reduced to 1600 x 969.
+    auto uit = kern::voorbeeld_beeld("dng", beeld("camera.dng"));
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(uit->mime, "image/png");
+    auto p = lees_png(uit->beeld);
+    EXPECT_EQ(p.breedte, 1600);
+    EXPECT_EQ(p.hoogte, 969);
+    auto boven = p.op(800, 5), onder = p.op(800, 960);
+    EXPECT_GT(boven[0], boven[2] + 100);
+    EXPECT_GT(onder[2], onder[0] + 100);
+}
+
 TEST(Voorbeeld, RawFilesFallBackToTheLargestEmbeddedJpeg) {
     auto groot = beeld("voorbeeld.jpg");
     auto uit = kern::voorbeeld_beeld("cr2", beeld("container.cr2"));

@@ -272,18 +272,7 @@ TEST(EindZoeken, ZipMetGeheugenGeeftWatZonderGeheugenGeeft) {
         op = (op + d.size() + 4096 * 3) / 4096 * 4096;
         if (op < 4096 * 40) op = 4096 * 40;
     }
-    Bron_ met(beeld);
-    Bron_ zonder(beeld);
-    size_t gevonden = 0;
-    for (uint64_t h : treffers) {
-        SCOPED_TRACE(h);
-        auto v = met.venster(h);
-        auto w = venster_op(zonder.bron, h, nullptr);
-        auto a = zip_lengte(v);
-        EXPECT_EQ(a, zip_lengte(w));
-        gevonden += a.has_value();
-    }
-    EXPECT_GE(gevonden, 5u);
+    EXPECT_GE(vergelijk(zip_lengte, beeld, treffers), 5u);
 }
 
 TEST(EindZoeken, EofKetenMetGeheugenGeeftWatZonderGeheugenGeeft) {

@@ -10,6 +10,7 @@ TEST(MediaRegels, EchteBestandenKrijgenHunLengteEnSoort) {
         {"film.mp4", "mp4"},  {"film.mov", "mov"},   {"film.3gp", "3gp"},     {"lied.m4a", "m4a"},
         {"film.mkv", "mkv"},  {"film.webm", "webm"}, {"film.avi", "avi"},     {"toon.wav", "wav"},
         {"lied.mp3", "mp3"},  {"lied-v1.mp3", "mp3"}, {"lied-22k.mp3", "mp3"}, {"lied-8k.mp3", "mp3"},
+        {"foto.heic", "heic"}, {"beeld.webp", "webp"},
     });
 }
 
@@ -240,27 +241,6 @@ TEST(Mp3Regel, TagFramesEnEinde) {
     te_veel.insert(te_veel.end(), frames.begin() + 10, frames.end());
     EXPECT_FALSE(meet(te_veel));
 }
-
-namespace {
-
-// Runs the rule at every hit in the walk's order with the run's memory and from scratch, and
-// compares; gives how many hits had a file.
-size_t vergelijk(std::optional<Treffer> (*regel)(Leesvenster&), const std::vector<uint8_t>& beeld,
-                 const std::vector<uint64_t>& treffers) {
-    Bron_ met(beeld);
-    Bron_ zonder(beeld);
-    size_t gevonden = 0;
-    for (uint64_t h : treffers) {
-        auto v = met.venster(h);
-        auto w = venster_op(zonder.bron, h, nullptr);
-        auto a = regel(v);
-        EXPECT_EQ(a, regel(w)) << h;
-        gevonden += a.has_value();
-    }
-    return gevonden;
-}
-
-}  // namespace
 
 TEST(Looppaden, IsoMetGeheugenGeeftWatZonderGeheugenGeeft) {
     // File-type boxes inside other boxes' runs, media and free boxes, sizes of 0, 64-bit sizes and

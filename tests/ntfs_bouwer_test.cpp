@@ -23,48 +23,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct Regel {
-    std::map<std::string, std::string> veld;
-    const std::string& operator[](const std::string& k) const { return veld.at(k); }
-    bool kenmerk(const std::string& k) const {
-        std::stringstream s(veld.at("kenmerken"));
-        for (std::string deel; std::getline(s, deel, ',');)
-            if (deel == k || deel.rfind(k + "=", 0) == 0) return true;
-        return false;
-    }
-};
-
-std::vector<std::string> splits(const std::string& regel, char teken) {
-    std::vector<std::string> delen;
-    std::string deel;
-    std::stringstream s(regel);
-    while (std::getline(s, deel, teken)) delen.push_back(deel);
-    if (!regel.empty() && regel.back() == teken) delen.emplace_back();
-    return delen;
-}
-
-std::vector<Regel> lees_manifest(const fs::path& pad) {
-    std::ifstream in(pad);
-    std::string kop;
-    std::getline(in, kop);
-    auto namen = splits(kop, '\t');
-    std::vector<Regel> regels;
-    for (std::string r; std::getline(in, r);) {
-        auto delen = splits(r, '\t');
-        delen.resize(namen.size());
-        Regel regel;
-        for (size_t i = 0; i < namen.size(); i++) regel.veld[namen[i]] = delen[i];
-        regels.push_back(regel);
-    }
-    return regels;
-}
-
-const Regel& zoek(const std::vector<Regel>& m, const std::string& naam) {
-    auto it = std::find_if(m.begin(), m.end(), [&](const Regel& r) { return r["naam"] == naam; });
-    if (it == m.end()) throw std::runtime_error("niet in het manifest: " + naam);
-    return *it;
-}
-
 std::string sha256_van(const std::vector<uint8_t>& data) {
     unsigned char h[32];
     unsigned int n = 0;
@@ -205,7 +163,7 @@ const Volume::Attr* data_attr(const Volume::Record& r) {
     return nullptr;
 }
 
-std::string pad_van(const Regel& r) {
+std::string pad_van(const hulp::ManifestRegel& r) {
     std::string p = r["map"] == "\\" ? "/" : r["map"] + "\\";
     std::replace(p.begin(), p.end(), '\\', '/');
     return p + r["naam"];
@@ -213,7 +171,7 @@ std::string pad_van(const Regel& r) {
 
 TEST(NtfsBouwer, LevendeBestandenLezenTerugViaNtfs3g) {
     auto beeld = hulp::fixture("ntfs-gewist.img");
-    auto m = lees_manifest(beeld.string() + ".manifest");
+    auto m = hulp::lees_manifest(beeld);
     int levend = 0;
     for (const auto& r : m) {
         if (r["gewist"] != "0") continue;
@@ -237,7 +195,7 @@ TEST(NtfsBouwer, GewisteRecordsZijnZoalsWindowsZeLaat) {
     for (const char* naam : {"ntfs-gewist.img", "ntfs-brokken.img"}) {
         SCOPED_TRACE(naam);
         auto beeld = hulp::fixture(naam);
-        auto m = lees_manifest(beeld.string() + ".manifest");
+        auto m = hulp::lees_manifest(beeld);
         Volume v(beeld);
         std::map<uint64_t, std::vector<Volume::Record>> uitbreidingen;
         for (uint64_t nr = 16; nr < 1000000; nr++) {
@@ -296,7 +254,7 @@ TEST(NtfsBouwer, GewisteRecordsZijnZoalsWindowsZeLaat) {
 
 // The cases the scanners' tests rely on, as the manifest states them.
 TEST(NtfsBouwer, GeplandeGevallenStaanInHetManifest) {
-    auto m = lees_manifest(hulp::fixture("ntfs-gewist.img").string() + ".manifest");
+    auto m = hulp::lees_manifest(hulp::fixture("ntfs-gewist.img"));
     struct Geval {
         const char* naam;
         const char* map;
@@ -324,24 +282,27 @@ TEST(NtfsBouwer, GeplandeGevallenStaanInHetManifest) {
              {"leeg.txt", "\\", "-", "0", ""},
          }) {
         SCOPED_TRACE(g.naam);
-        const auto& r = zoek(m, g.naam);
+        const auto& r = hulp::manifest_regel(m, g.naam);
         EXPECT_EQ(r["map"], g.map);
         EXPECT_EQ(r["staat"], g.staat);
         EXPECT_EQ(r["intact"], g.intact);
         EXPECT_EQ(r["opm"], g.opm);
     }
-    EXPECT_TRUE(zoek(m, "ijl.bin").kenmerk("ijl"));
-    EXPECT_EQ(zoek(m, "brief.txt")["gewijzigd"], "1600000000");
-    // both orders of a long name with its DOS name
-    int dos_eerst = 0, lang_eerst = 0;
+    EXPECT_TRUE(hulp::manifest_regel(m, "ijl.bin").kenmerk("ijl"));
+    EXPECT_EQ(hulp::manifest_regel(m, "brief.txt")["gewijzigd"], "1600000000");
+    // libntfs-3g puts the DOS name first once the times are set (the scanners must still take
+    // the long one); the manifest says so for each file
+    int met_dosnaam = 0;
     for (const auto& r : m)
-        if (r.kenmerk("dosnaam")) (r.kenmerk("dos_eerst") ? dos_eerst : lang_eerst)++;
-    EXPECT_GT(dos_eerst, 0);
-    EXPECT_GT(lang_eerst, 0);
+        if (r.kenmerk("dosnaam")) {
+            met_dosnaam++;
+            EXPECT_TRUE(r.kenmerk("dos_eerst")) << r["naam"];
+        }
+    EXPECT_EQ(met_dosnaam, 4);
 
-    auto b = lees_manifest(hulp::fixture("ntfs-brokken.img").string() + ".manifest");
-    EXPECT_TRUE(zoek(b, "attrlijst.bin").kenmerk("attrlijst"));
-    EXPECT_EQ(zoek(b, "gefragmenteerd.bin")["kenmerken"], "stukken=10");
+    auto b = hulp::lees_manifest(hulp::fixture("ntfs-brokken.img"));
+    EXPECT_TRUE(hulp::manifest_regel(b, "attrlijst.bin").kenmerk("attrlijst"));
+    EXPECT_EQ(hulp::manifest_regel(b, "gefragmenteerd.bin")["kenmerken"], "stukken=10");
     int overschreven = 0;
     for (const auto& r : b) overschreven += r["staat"] == "overschreven";
     EXPECT_EQ(overschreven, 10);
@@ -349,7 +310,7 @@ TEST(NtfsBouwer, GeplandeGevallenStaanInHetManifest) {
 
 TEST(NtfsBouwer, GewisteRecordsZijnLeeg) {
     auto beeld = hulp::fixture("ntfs-gewist.img");
-    auto m = lees_manifest(beeld.string() + ".manifest");
+    auto m = hulp::lees_manifest(beeld);
     Volume v(beeld);
     int gewist = 0;
     for (const auto& r : m) {

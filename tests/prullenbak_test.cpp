@@ -41,6 +41,12 @@ TEST(Prullenbak, WindowsBinsOfTheMappedDrives) {
         hulp::schrijf_tekst(piet / "$IZZZ.bin", groot);
         hulp::schrijf_tekst(piet / "$RZZZ.bin", "z");
     }
+    // Links are not read through: a user folder that is a link, an index file that is a link.
+    hulp::schrijf_tekst(tmp / "elders/$IVREEMD.txt", std::string("\2\0\0\0\0\0\0\0", 8) + std::string(24, '\0'));
+    hulp::schrijf_tekst(tmp / "elders/$RVREEMD.txt", "v");
+    fs::create_directory_symlink(tmp / "elders", tmp / "e/$Recycle.Bin/S-1-5-21-1-2-3-1003");
+    fs::create_symlink(tmp / "elders/$IVREEMD.txt", piet / "$ILINK.txt");
+    hulp::schrijf_tekst(piet / "$RLINK.txt", "l");
     fs::create_directories(tmp / "kaart");
     fs::create_directory_symlink(tmp / "e", tmp / "kaart/e:");
     hulp::Omgeving kaart("NORVI_SCHIJVEN", (tmp / "kaart").c_str());
@@ -189,6 +195,10 @@ TEST(DoorzoekMap, RecycleFoldersOfFolderAndParentThenSnapshots) {
     hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-04/werk/oud.txt", "oud 2");
     hulp::schrijf_tekst(deel / "#snapshot/GMT+01_2024-03-04/werk/map/ouder.txt", "oud 3");
     hulp::schrijf_tekst(deel / "#snapshot/een-bestand", "geen map");
+    // Links as recycle folder or snapshot are not walked: their files would be read through them.
+    hulp::schrijf_tekst(tmp / "elders/werk/via-link.txt", "x");
+    fs::create_directory_symlink(tmp / "elders", sub / ".recycle");
+    fs::create_directory_symlink(tmp / "elders", deel / "#snapshot/GMT+01_2024-03-06");
 
     Opnemer op;
     std::atomic<bool> stop{false};

@@ -123,6 +123,8 @@ TEST(SchijvenLijst, TheMachinesOwnMountTable) {
     EXPECT_TRUE(c->systeem);
     EXPECT_GT(c->totaal, 0u);
     EXPECT_NE(c->soort, "netwerk");
+    // Even where the root disk may not be read (a container), the mounted volume's type is known.
+    EXPECT_NE(c->bestandssysteem, "RAW");
     for (const auto& s : lijst) {
         EXPECT_EQ(s.systeem, s.letter == 'C') << s.letter;
         EXPECT_FALSE(s.bestandssysteem.empty()) << s.letter;

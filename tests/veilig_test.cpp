@@ -108,6 +108,24 @@ TEST(Patroon, PassenWisselenNulEnEenMetGegenereerdAanHetEind) {
     EXPECT_NE(patroon(64, 1, 2, 42, 3), patroon(64, 1, 2, 44, 3));
 }
 
+TEST(Patroon, LangeEenhedenGelijkAanDeEnkeleKeten) {
+    // The plain chain, byte by byte, against whatever the fast path does for long units.
+    for (size_t lengte : {size_t{1048576}, size_t{1048576 + 65536 * 3 + 5}, size_t{2 * 1048576}, size_t{65537}}) {
+        std::vector<uint8_t> snel(lengte);
+        vul_patroon(snel, 2, 3, 0xDEADBEEF12345678ULL, 11);
+        uint64_t x = ((11 + 1) * 0x9E3779B97F4A7C15ULL) ^ 0xDEADBEEF12345678ULL;
+        x |= 1;
+        size_t verschil = lengte;
+        for (size_t i = 0; i < lengte && verschil == lengte; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            if (snel[i] != static_cast<uint8_t>(x >> 24)) verschil = i;
+        }
+        EXPECT_EQ(verschil, lengte) << "lengte " << lengte;
+    }
+}
+
 TEST(Patroon, NieuwZaadVerschiltPerAanroep) { EXPECT_NE(nieuw_zaad(), nieuw_zaad()); }
 
 TEST(Controleer, RegenereertElkStukVanMegabyteApart) {
@@ -124,6 +142,15 @@ TEST(Controleer, RegenereertElkStukVanMegabyteApart) {
     EXPECT_TRUE(*goed) << "op ext4 moet de controle langs de cache gaan";
 
     EXPECT_EQ(controleer(map / "f", inhoud.size(), 3, 778).error(), ANDERE_GEGEVENS);
+    // One changed byte anywhere in a chunk, also late in its second half, is found.
+    for (size_t plek : {size_t{700000}, size_t{2 * 1048576 - 1}, inhoud.size() - 1}) {
+        auto anders = inhoud;
+        anders[plek] ^= 1;
+        hulp::schrijf_bestand(map / "g", anders);
+        auto uit = controleer(map / "g", anders.size(), 3, 777);
+        ASSERT_FALSE(uit) << plek;
+        EXPECT_EQ(uit.error(), ANDERE_GEGEVENS);
+    }
     EXPECT_EQ(controleer(map / "f", inhoud.size() + 1, 3, 777).error(), ANDERE_GEGEVENS) << "te kort";
     auto weg = controleer(map / "weg", 10, 1, 0);
     ASSERT_FALSE(weg);

@@ -68,6 +68,9 @@ if [ "$soort" = socket ]; then
 fi
 echo "venster: $regel"
 [[ "$regel" == *" 1240x800+"* ]] || fout "venster is niet 1240x800: $regel"
+heeft_icoon() { xprop -name "NorviSalv 0.1.0" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL)'; }
+wacht 10 heeft_icoon || fout "het venster heeft geen icoon"
+xprop -name "NorviSalv 0.1.0" WM_CLASS | grep -q '"com.norviplan.salv"' || fout "vensterklasse: $(xprop -name "NorviSalv 0.1.0" WM_CLASS)"
 
 info_beantwoord() { grep -q '^norvi: invoke info ok {.*"versie":"0.1.0"' "$tmp/uit"; }
 wacht 60 info_beantwoord || fout "invoke(\"info\", {}) kwam niet aan in de pagina"
@@ -91,4 +94,21 @@ sleep 1
 [ "$(grep -c '^norvi: gebeurtenis vernietig_paden' "$tmp/uit")" -eq 1 ] || fout "een start zonder paden stuurde een gebeurtenis"
 [ "$(venster_regels | wc -l)" -eq 1 ] || fout "meer dan een venster: $(venster_regels)"
 kill -0 "$pid" || fout "het lopende programma is gestopt"
+
+if [ "$soort" = bus ]; then
+  # With a window manager: a minimised window comes back when the program is started again.
+  for nodig in openbox xdotool; do command -v "$nodig" >/dev/null || fout "ontbreekt: $nodig (scripts/deps.sh)"; done
+  openbox > "$tmp/wm" 2>&1 &
+  wm=$!
+  id=$(xdotool search --name '^NorviSalv 0\.1\.0$' | head -n 1)
+  [ -n "$id" ] || fout "venster niet gevonden met xdotool"
+  zichtbaar() { xwininfo -id "$id" | grep -q 'Map State: IsViewable'; }
+  verborgen() { ! zichtbaar; }
+  wacht 20 zichtbaar || fout "venster niet zichtbaar onder de vensterbeheerder"
+  minimaliseer() { xdotool windowminimize "$id" >/dev/null 2>&1; verborgen; }
+  wacht 20 minimaliseer || fout "venster liet zich niet minimaliseren"
+  (cd "$tmp/werk" && timeout 30 "$programma") || fout "tweede start na minimaliseren"
+  wacht 20 zichtbaar || fout "het geminimaliseerde venster kwam niet terug"
+  kill "$wm" 2>/dev/null || true
+fi
 echo "venster_$soort: in orde"

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 TEST(Verdeler, OnbekendeNamenWordenAfgewezen) {
     proef::Programma p;
-    for (const char* naam : {"Info", "INFO", "infoo", "inf", "", "start_scan", "open map", "info\n"}) {
+    for (const char* naam : {"Info", "INFO", "infoo", "inf", "", "start-scan", "open map", "info\n"}) {
         auto u = p.roep(naam);
         ASSERT_FALSE(u.has_value()) << naam;
         EXPECT_EQ(u.error(), std::string("Command ") + naam + " not found");

@@ -242,11 +242,21 @@ TEST_F(Restanten, GekoppeldVolumeWeigertHetSlot) {
     auto in_kopie = wis_in_kopie(beeld.string(), {}, 1);
     unsetenv("NORVI_SCHIJVEN");
     ontkoppel();
-    // Unmounted, the same device takes the lock and an empty list gives an empty report.
+    // Unmounted, the same device takes the lock: an empty list gives an empty report, and the chosen
+    // files are wiped on the device (unbuffered, so the image behind it holds the pass at once).
     setenv("NORVI_SCHIJVEN", (werk / "kaart").c_str(), 1);
     auto vrij = wis_op_schijf('E', {}, 1);
+    auto fotos = met_naam(scan(), "foto");
+    auto gewist = wis_op_schijf('E', fotos, 1);
     unsetenv("NORVI_SCHIJVEN");
     hulp::voer_uit({"losetup", "-d", apparaat});
+    ASSERT_TRUE(gewist) << gewist.error();
+    EXPECT_EQ(gewist->gewist, 3u);
+    for (const auto& v : fotos) {
+        if (std::holds_alternative<Stukken>(v.inhoud)) {
+            EXPECT_TRUE(alles(clusters_van(v, 4096), 0)) << v.naam;
+        }
+    }
     ASSERT_FALSE(op_schijf);
     EXPECT_EQ(op_schijf.error(), "in_gebruik");
     ASSERT_FALSE(in_kopie);

@@ -58,7 +58,8 @@ var intern = {
   blobs: [],              // blob addresses of previews, newest last
   duimen: new Map(),      // id -> {soort, url} of grid thumbnails
   duimRij: [],
-  duimWerkers: 0
+  duimWerkers: 0,
+  duimStart: false
 };
 
 // ---------------------------------------------------------------- texts
@@ -214,12 +215,32 @@ function grootte(b) {
   while (b >= 1024 && i < eenheden.length - 1) { b /= 1024; i++; }
   var s = i === 0 ? String(Math.round(b)) : (b < 10 ? b.toFixed(1) : String(Math.round(b)));
   if (taal === "nl") s = s.replace(".", ",");
-  return s + " " + eenheden[i];
+  return links(s + " " + eenheden[i]);
+}
+
+// In a right-to-left page a value such as "14 MB" or a date would have its parts swapped; it is
+// kept left-to-right as one isolated piece.
+function links(s) { return taal === "ar" ? "\u2066" + s + "\u2069" : s; }
+
+// Building a locale formatter is costly; a list of hundreds of rows shares one per language.
+var opmaak = { taal: null };
+function opmakers() {
+  if (opmaak.taal !== taal) {
+    var plaats = taal === "nl" ? "nl-BE" : "en-GB";
+    opmaak = {
+      taal: taal,
+      datumTijd: new Intl.DateTimeFormat(plaats, { dateStyle: "short", timeStyle: "short" }),
+      datum: new Intl.DateTimeFormat(plaats, { dateStyle: "short" }),
+      tijd: new Intl.DateTimeFormat(plaats, { timeStyle: "short" }),
+      getal: new Intl.NumberFormat()
+    };
+  }
+  return opmaak;
 }
 
 function datum(sec) {
   if (!sec) return "–";
-  return new Date(sec * 1000).toLocaleString(taal === "nl" ? "nl-BE" : "en-GB", { dateStyle: "short", timeStyle: "short" });
+  return links(opmakers().datumTijd.format(new Date(sec * 1000)));
 }
 
 function duur(sec) {
@@ -229,7 +250,7 @@ function duur(sec) {
   return u > 0 ? u + ":" + twee(m) + ":" + twee(s) : m + ":" + twee(s);
 }
 
-function telling(n) { return (Number(n) || 0).toLocaleString(); }
+function telling(n) { return opmakers().getal.format(Number(n) || 0); }
 
 // ---------------------------------------------------------------- screens and title bar
 
@@ -271,7 +292,7 @@ function soortWoord(soort) {
 function kaartNaam(d) { return (d.label || t(soortWoord(d.soort))) + " (" + d.letter + ":)"; }
 
 function kaartIcoon(soort) {
-  return soort === "netwerk" ? "🌐" : soort === "usb" ? "🔌" : soort === "sd" ? "💾" : "🖴";
+  return soort === "netwerk" ? "🌐" : soort === "usb" ? "🔌" : soort === "sd" ? "💾" : "💽";
 }
 
 function tekenKaarten() {
@@ -299,8 +320,9 @@ function schijfKaart(d) {
     on: { click: function () { kiesSchijf(d); } }
   },
     el("div", { class: "kaart-kop" }, el("span", { class: "kaart-icoon", text: kaartIcoon(d.soort) }),
-      el("div", { class: "kaart-naam" }, naamEl(kaartNaam(d))), badges),
-    el("div", { class: "zacht klein" }, naamEl(d.bestandssysteem || "?"), " · " + grootte(totaal)),
+      el("div", { class: "kaart-naam", text: schoon(kaartNaam(d)) })),
+    // The badges share the line of the file system, so the name keeps the card's width.
+    el("div", { class: "kaart-sub" }, el("span", { class: "zacht klein" }, naamEl(d.bestandssysteem || "?"), " · " + grootte(totaal)), badges),
     el("div", { class: "gebruik" }, el("div", { class: "gebruik-vul", style: "width:" + pct + "%" })),
     el("div", { class: "zacht klein", text: t("vrij_van", { v: grootte(vrij), t: grootte(totaal) }) }));
 }
@@ -686,10 +708,8 @@ function laadMeer() {
   }, function (e) { toast(foutTekst(e)); }).then(function () { knop.disabled = false; });
 }
 
-function opnieuwLaden() {
-  st.actief = st.actief; // the selection survives a filter change; paging starts again
-  laadResultaten(false);
-}
+// A changed filter: paging starts again; the selection stays.
+function opnieuwLaden() { laadResultaten(false); }
 
 function tekenFilters(p) {
   var tel = p.tellingen || {};
@@ -785,7 +805,7 @@ function rijEl(it) {
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
     el("div", { class: "k-naam" }, extBadge(it), naamEl(it.naam, "naam")),
-    el("div", { class: "k-map zacht" }, naamEl(it.map)),
+    el("div", { class: "k-map zacht", text: schoon(it.map) }),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));
@@ -795,9 +815,8 @@ function rijEl(it) {
 function datumCel(sec) {
   var cel = el("div", { class: "k-datum zacht", title: datum(sec) });
   if (!sec) { cel.textContent = "–"; return cel; }
-  var d = new Date(sec * 1000), plaats = taal === "nl" ? "nl-BE" : "en-GB";
-  cel.append(el("span", { text: d.toLocaleDateString(plaats, { dateStyle: "short" }) }),
-    el("span", { text: d.toLocaleTimeString(plaats, { timeStyle: "short" }) }));
+  var d = new Date(sec * 1000), o = opmakers();
+  cel.append(el("span", { text: links(o.datum.format(d)) }), el("span", { text: links(o.tijd.format(d)) }));
   return cel;
 }
 
@@ -879,7 +898,13 @@ function vraagDuim(it, vak) {
   var bekend = intern.duimen.get(it.id);
   if (bekend) { zetDuim(vak, bekend); return; }
   intern.duimRij.push({ it: it, vak: vak });
-  while (intern.duimWerkers < 2) { intern.duimWerkers++; duimWerker(); }
+  // The workers start once the tiles being drawn are in the page.
+  if (!intern.duimStart) { intern.duimStart = true; Promise.resolve().then(startDuimWerkers); }
+}
+
+function startDuimWerkers() {
+  intern.duimStart = false;
+  while (intern.duimWerkers < 2 && intern.duimRij.length) { intern.duimWerkers++; duimWerker(); }
 }
 
 function duimWerker() {
@@ -1109,7 +1134,9 @@ function passenKeuze(naam) {
   [1, 3, 7].forEach(function (n) {
     var r = el("input", { type: "radio", name: naam, value: String(n) });
     r.checked = n === 1;
-    vak.append(el("label", { class: "pas" }, r, el("span", {}, el("b", { text: t("p" + n) }), el("span", { class: "zacht klein", text: t("p" + n + "_u") }))));
+    // Named by key, so a change of language redraws the fixed groups of the destroy tab too.
+    vak.append(el("label", { class: "pas" }, r, el("span", {}, el("b", { "data-t": "p" + n, text: t("p" + n) }),
+      el("span", { class: "zacht klein", "data-t": "p" + n + "_u", text: t("p" + n + "_u") }))));
   });
   return vak;
 }
@@ -1492,15 +1519,8 @@ function bindStatisch() {
   $("v-min").addEventListener("click", function () { venster("minimaliseer"); });
   $("v-max").addEventListener("click", function () { venster("wissel_maximaal"); });
   $("v-sluit").addEventListener("click", function () { venster("sluit"); });
-  var balk = $("titelbalk");
-  balk.addEventListener("mousedown", function (ev) {
-    if (ev.button !== 0 || ev.target.closest("button, select, input")) return;
-    venster("sleep");
-  });
-  balk.addEventListener("dblclick", function (ev) {
-    if (ev.target.closest("button, select, input")) return;
-    venster("wissel_maximaal");
-  });
+  // The title bar and the brand block carry data-norvi-sleep: the shell moves the window from there
+  // and toggles maximise on a double click.
   $("opt-diep").addEventListener("click", opDiepKlik);
   $("opt-vrij").addEventListener("change", function () { st.vrij = $("opt-vrij").checked; });
   $("knop-start").addEventListener("click", startScan);

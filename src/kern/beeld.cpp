@@ -25,6 +25,9 @@ constexpr const char* MELDING_ANDERS = "Windows kan dit beeld niet openen.";
 constexpr std::array<std::string_view, 12> RAW_EXTENSIES{"cr2", "cr3", "nef", "nrw", "arw", "srf",
                                                          "sr2", "pef", "orf", "rw2", "raf", "dng"};
 
+// The most pixels a picture may claim.
+constexpr uint64_t GROOTSTE_PIXELS = 400'000'000;
+
 // Embedded JPEGs this short are thumbnails, not previews worth showing.
 constexpr size_t KLEINSTE_INGEBEDDE_JPEG = 4096;
 
@@ -108,6 +111,9 @@ std::optional<std::vector<uint8_t>> via_vips(Bytes data) {
         auto kop = vips::VImage::new_from_buffer(data.data(), data.size(), "",
                                                  vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (kop.width() <= 0 || kop.height() <= 0) return std::nullopt;
+        // A few bytes can claim billions of pixels that would take minutes to decode: the same bound
+        // as the Photoshop reader's.
+        if (static_cast<uint64_t>(kop.width()) * static_cast<uint64_t>(kop.height()) > GROOTSTE_PIXELS) return std::nullopt;
         const auto [breedte, hoogte] = voorbeeld_maat(static_cast<uint32_t>(kop.width()), static_cast<uint32_t>(kop.height()));
         if (breedte == static_cast<uint32_t>(kop.width()) && hoogte == static_cast<uint32_t>(kop.height())) return kop;
         VipsBlob* blob = vips_blob_new(nullptr, data.data(), data.size());
@@ -144,6 +150,7 @@ std::optional<std::vector<uint8_t>> via_libraw(Bytes data) {
     if (raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size()) != LIBRAW_SUCCESS) return std::nullopt;
     auto& maat = raw->imgdata.sizes;
     if (maat.width == 0 || maat.height == 0) return std::nullopt;
+    if (static_cast<uint64_t>(maat.width) * maat.height > GROOTSTE_PIXELS) return std::nullopt;
     if (std::max<uint32_t>(maat.width, maat.height) >= 2 * VOORBEELD_ZIJDE) raw->imgdata.params.half_size = 1;
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
@@ -244,7 +251,7 @@ std::optional<RgbBeeld> psd_samengesteld(Bytes data) {
     const uint32_t diepte = lees_u16_be(data, 22);
     const uint32_t modus = lees_u16_be(data, 24);
     if (hoogte == 0 || breedte == 0 || (diepte != 8 && diepte != 16)) return std::nullopt;
-    if (static_cast<uint64_t>(hoogte) * breedte > 400'000'000ULL) return std::nullopt;
+    if (static_cast<uint64_t>(hoogte) * breedte > GROOTSTE_PIXELS) return std::nullopt;
     if (kanalen == 0) return std::nullopt;
     const uint64_t bps = diepte / 8;
 

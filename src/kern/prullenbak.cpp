@@ -82,15 +82,18 @@ void lees_prullenbakken(const ScanMelder& melder) {
         if (schijf.soort == "netwerk") continue;
         auto station = platform::station(schijf.letter);
         if (!station || station->wortel.empty()) continue;
+        // Nothing is read through a link: the bin, the user folders and the index files must be real.
         const std::string bak = samen(station->wortel, "$Recycle.Bin");
+        if (!platform::is_echte_map(bak)) continue;
         auto gebruikers = platform::lijst_items(bak);
         if (!gebruikers) continue;
         for (const auto& gebruiker : *gebruikers) {
+            if (!gebruiker.is_map) continue;
             const std::string map = samen(bak, gebruiker.naam);
             auto items = platform::lijst_items(map);
             if (!items) continue;
             for (const auto& item : *items) {
-                if (item.naam.size() < 2 || item.naam.compare(0, 2, "$I") != 0) continue;
+                if (item.naam.size() < 2 || item.naam.compare(0, 2, "$I") != 0 || item.is_koppeling) continue;
                 auto data = lees_begin(samen(map, item.naam));
                 if (!data) continue;
                 auto index = lees_index(*data);
@@ -157,10 +160,7 @@ MapScanTelling doorzoek_map(const std::string& pad, const std::atomic<bool>& sto
     std::vector<std::string> wortels{pad};
     fs::path normaal = fs::path(pad).lexically_normal();
     if (normaal.has_relative_path() && normaal.filename().empty()) normaal = normaal.parent_path();
-    auto koppeling = platform::koppeling_van(pad);
-    std::error_code fout;
-    auto echt = fs::canonical(pad, fout);
-    const bool is_wortel = normaal == normaal.root_path() || (koppeling && !fout && echt.string() == koppeling->punt);
+    const bool is_wortel = normaal == normaal.root_path() || platform::is_koppelpunt(pad);
     if (!is_wortel && normaal.has_parent_path() && normaal.parent_path() != normaal)
         wortels.push_back(normaal.parent_path().string());
 
@@ -168,8 +168,9 @@ MapScanTelling doorzoek_map(const std::string& pad, const std::atomic<bool>& sto
     size_t gevonden = 0;
     for (const auto& wortel : wortels) {
         for (const char* naam : NAS_PRULLENBAKKEN) {
+            // A recycle folder that is a link is not walked: its files would be read through it.
             const std::string kandidaat = samen(wortel, naam);
-            if (!platform::is_map_gevolgd(kandidaat)) continue;
+            if (!platform::is_echte_map(kandidaat)) continue;
             ++telling.prullenbakken;
             std::vector<Vondst> lijst;
             nas_prullenbak(kandidaat, kandidaat, fmt::format("{}\\{}", wortel, naam), lijst, stop, 0);

@@ -1,10 +1,10 @@
 #include "kern/schijven.hpp"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "kern/bytes.hpp"
 #include "kern/tekst.hpp"
+#include "platform/mappen.hpp"
 #include "platform/opslag.hpp"
 #include "platform/schijfkaart.hpp"
 
@@ -24,8 +24,7 @@ std::string trim(std::string tekst) {
 void soort_bepalen(const platform::Station& station, Schijf& schijf, uint32_t& bus) {
     bus = 0;
     auto apparaat = platform::volume_apparaat(station);
-    std::error_code fout;
-    if (!apparaat || !std::filesystem::exists(*apparaat, fout)) {
+    if (!apparaat || !platform::bestaat(*apparaat)) {
         schijf.soort = "?";
         return;
     }

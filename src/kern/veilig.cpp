@@ -4,7 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -28,6 +36,188 @@ constexpr const char* GEEN_TOEGANG = "Geen toegang (beheerdersrechten of alleen-
 constexpr const char* ANDERE_GEGEVENS =
     "Controle mislukt: de schijf gaf andere gegevens terug dan geschreven. Bestand NIET verwijderd.";
 constexpr const char* GEEN_GEWOON_BESTAND = "Geen gewoon bestand: alleen gewone bestanden worden overschreven.";
+
+// ---- the generator
+//
+// One xorshift64 stream per unit, a byte taken from bits 24..31 after every step. The stream is a
+// chain: each state needs the one before. To keep up with the disk a unit is cut into 32 KiB segments
+// whose start states are found by jumping ahead (xorshift is linear over GF(2), so 32,768 steps are one
+// 64x64 bit matrix), and 16 segments run side by side in vector lanes; the halves of a 1 MiB unit can
+// so be made on two threads. The bytes are exactly those of the plain chain; the tests hold the two
+// side by side.
+
+constexpr size_t SEGMENT = 32768;
+constexpr size_t BANEN = 16;
+
+inline uint64_t stap(uint64_t x) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+}
+
+void genereer_serieel(uint8_t* uit, size_t lengte, uint64_t& toestand) {
+    uint64_t x = toestand;
+    for (size_t i = 0; i < lengte; ++i) {
+        x = stap(x);
+        uit[i] = static_cast<uint8_t>(x >> 24);
+    }
+    toestand = x;
+}
+
+// A linear map of 64-bit states, as the images of the 64 unit vectors.
+using Matrix = std::array<uint64_t, 64>;
+
+uint64_t toepassen(const Matrix& m, uint64_t v) {
+    uint64_t r = 0;
+    for (int i = 0; i < 64; ++i)
+        if ((v >> i) & 1) r ^= m[static_cast<size_t>(i)];
+    return r;
+}
+
+Matrix na(const Matrix& eerst, const Matrix& dan) {
+    Matrix uit{};
+    for (size_t i = 0; i < 64; ++i) uit[i] = toepassen(dan, eerst[i]);
+    return uit;
+}
+
+const Matrix& sprong() {
+    static const Matrix m = [] {
+        Matrix macht{};
+        for (size_t i = 0; i < 64; ++i) macht[i] = stap(uint64_t{1} << i);
+        for (size_t s = 1; s < SEGMENT; s *= 2) macht = na(macht, macht);  // SEGMENT steps
+        return macht;
+    }();
+    return m;
+}
+
+typedef uint64_t Baan8 __attribute__((vector_size(64)));
+
+// 16 segments of SEGMENT bytes from uit on, segment j starting from toestanden[j].
+__attribute__((target_clones("avx512f", "avx2", "default"))) void genereer_banen(uint8_t* uit,
+                                                                                  const uint64_t* toestanden) {
+    Baan8 a, b;
+    std::memcpy(&a, toestanden, sizeof a);
+    std::memcpy(&b, toestanden + 8, sizeof b);
+    for (size_t t = 0; t < SEGMENT; t += 8) {
+        Baan8 acc_a = {}, acc_b = {};
+        for (int k = 0; k < 8; ++k) {
+            a ^= a << 13;
+            b ^= b << 13;
+            a ^= a >> 7;
+            b ^= b >> 7;
+            a ^= a << 17;
+            b ^= b << 17;
+            acc_a |= ((a >> 24) & 0xFF) << (8 * k);
+            acc_b |= ((b >> 24) & 0xFF) << (8 * k);
+        }
+        for (size_t l = 0; l < 8; ++l) {
+            uint64_t x = acc_a[l], y = acc_b[l];
+            std::memcpy(uit + l * SEGMENT + t, &x, 8);
+            std::memcpy(uit + (8 + l) * SEGMENT + t, &y, 8);
+        }
+    }
+}
+
+void genereer(std::span<uint8_t> buffer, uint64_t toestand);
+
+// The start state of a unit, and that state moved on by a whole number of segments.
+uint64_t begintoestand(uint64_t zaad, uint64_t eenheid) { return (((eenheid + 1) * GULDEN_SNEDE) ^ zaad) | 1; }
+
+uint64_t na_segmenten(uint64_t toestand, uint64_t segmenten) {
+    for (uint64_t i = 0; i < segmenten; ++i) toestand = toepassen(sprong(), toestand);
+    return toestand;
+}
+
+// Bytes [vanaf, vanaf + deel.size()) of what vul_patroon writes into the unit; vanaf a whole number of
+// segments.
+void vul_patroon_deel(std::span<uint8_t> deel, uint32_t p, uint32_t n, uint64_t zaad, uint64_t eenheid, uint64_t vanaf) {
+    if (n >= 2 && p == n - 1) {
+        genereer(deel, na_segmenten(begintoestand(zaad, eenheid), vanaf / SEGMENT));
+        return;
+    }
+    std::fill(deel.begin(), deel.end(), p % 2 == 0 ? uint8_t{0x00} : uint8_t{0xFF});
+}
+
+void genereer(std::span<uint8_t> buffer, uint64_t toestand) {
+    uint8_t* uit = buffer.data();
+    size_t rest = buffer.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        while (rest >= BANEN * SEGMENT) {
+            uint64_t toestanden[BANEN];
+            for (size_t j = 0; j < BANEN; ++j) {
+                toestanden[j] = toestand;
+                toestand = toepassen(sprong(), toestand);
+            }
+            genereer_banen(uit, toestanden);
+            uit += BANEN * SEGMENT;
+            rest -= BANEN * SEGMENT;
+        }
+    }
+    genereer_serieel(uit, rest, toestand);
+}
+
+// One helper thread for the length of a call: it runs one piece of work at a time beside the caller
+// (the pattern of a chunk while the disk is busy) until wacht(). When no thread can be started the
+// work simply runs in wacht().
+class Helper {
+public:
+    Helper() {
+        try {
+            draad_ = std::thread([this] { lus(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    ~Helper() {
+        if (draad_.joinable()) {
+            {
+                std::lock_guard<std::mutex> slot(slot_);
+                einde_ = true;
+            }
+            wekker_.notify_all();
+            draad_.join();
+        }
+    }
+    void start(std::function<void()> werk) {
+        std::lock_guard<std::mutex> slot(slot_);
+        werk_ = std::move(werk);
+        klaar_ = false;
+        wekker_.notify_all();
+    }
+    void wacht() {
+        if (!draad_.joinable()) {
+            if (werk_) std::exchange(werk_, nullptr)();
+            return;
+        }
+        std::unique_lock<std::mutex> slot(slot_);
+        wekker_.wait(slot, [this] { return klaar_ || !werk_; });
+    }
+
+private:
+    void lus() {
+        std::unique_lock<std::mutex> slot(slot_);
+        for (;;) {
+            wekker_.wait(slot, [this] { return einde_ || (werk_ && !klaar_); });
+            if (einde_) return;
+            auto werk = werk_;
+            slot.unlock();
+            werk();
+            slot.lock();
+            werk_ = nullptr;
+            klaar_ = true;
+            wekker_.notify_all();
+        }
+    }
+
+    std::mutex slot_;
+    std::condition_variable wekker_;
+    std::function<void()> werk_;
+    bool klaar_ = true;
+    bool einde_ = false;
+    std::thread draad_;
+};
 
 std::string open_melding(const OsFout& fout) {
     switch (platform::soort_van_fout(fout)) {
@@ -72,7 +262,6 @@ std::string samen(const std::string& map, const std::string& naam) {
     return map.back() == '/' ? map + naam : map + "/" + naam;
 }
 
-
 uint64_t clustergrootte_van(const std::string& pad) {
     auto ruimte = platform::ruimte_van(pad);
     if (!ruimte || ruimte->clustergrootte == 0 || ruimte->clustergrootte > GROOTSTE_CLUSTER) return 4096;
@@ -95,18 +284,7 @@ uint64_t nieuw_zaad() {
 }
 
 void vul_patroon(std::span<uint8_t> buffer, uint32_t p, uint32_t n, uint64_t zaad, uint64_t eenheid) {
-    if (n >= 2 && p == n - 1) {
-        uint64_t toestand = ((eenheid + 1) * GULDEN_SNEDE) ^ zaad;
-        toestand |= 1;
-        for (uint8_t& b : buffer) {
-            toestand ^= toestand << 13;
-            toestand ^= toestand >> 7;
-            toestand ^= toestand << 17;
-            b = static_cast<uint8_t>(toestand >> 24);
-        }
-        return;
-    }
-    std::fill(buffer.begin(), buffer.end(), p % 2 == 0 ? uint8_t{0x00} : uint8_t{0xFF});
+    vul_patroon_deel(buffer, p, n, zaad, eenheid, 0);
 }
 
 tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint32_t n, uint64_t clustergrootte) {
@@ -124,21 +302,35 @@ tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint
     if (!boven) return tl::unexpected(fout_tekst(platform::fout_van_code(EFBIG)));
     const uint64_t lengte = *boven / cs * cs;
 
-    std::vector<uint8_t> buffer(PATROON_EENHEID);
+    // Two buffers: while one chunk goes to the disk the next is generated beside it.
+    std::vector<uint8_t> buffer(PATROON_EENHEID), volgende(n >= 2 ? PATROON_EENHEID : 0);
+    auto stuk_lengte = [&](uint64_t stuk) {
+        return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
+    };
+    std::optional<Helper> helper;
+    if (n >= 2 && lengte > PATROON_EENHEID) helper.emplace();
     for (uint32_t p = 0; p < n; ++p) {
+        const bool gegenereerd = n >= 2 && p == n - 1;
         uint64_t geschreven = 0;
+        if (lengte > 0) vul_patroon({buffer.data(), stuk_lengte(0)}, p, n, zaad, 0);
         for (uint64_t stuk = 0; geschreven < lengte; ++stuk) {
-            size_t c = static_cast<size_t>(std::min<uint64_t>(lengte - geschreven, PATROON_EENHEID));
-            std::span<uint8_t> deel(buffer.data(), c);
-            vul_patroon(deel, p, n, zaad, stuk);
-            if (auto s = platform::schrijf_vol(*bestand, geschreven, deel); !s)
-                return tl::unexpected("Schrijven mislukt: " + fout_tekst(s.error()));
+            size_t c = stuk_lengte(stuk);
+            bool nog_een = geschreven + c < lengte;
+            const bool vooruit = nog_een && gegenereerd;
+            if (vooruit)
+                helper->start([&, stuk] { vul_patroon({volgende.data(), stuk_lengte(stuk + 1)}, p, n, zaad, stuk + 1); });
+            auto s = platform::schrijf_vol(*bestand, geschreven, std::span<const uint8_t>(buffer.data(), c));
+            if (vooruit) helper->wacht();
+            if (!s) return tl::unexpected("Schrijven mislukt: " + fout_tekst(s.error()));
             geschreven += c;
+            // A fill pattern is the same in every chunk: the buffer already holds it.
+            if (nog_een && gegenereerd) std::swap(buffer, volgende);
         }
         if (auto s = platform::spoel(*bestand); !s) return tl::unexpected(schrijffout_melding(s.error()));
     }
     *bestand = platform::Bestand();
     buffer = {};
+    volgende = {};
     auto rechtstreeks = controleer(pad, lengte, n, zaad);
     if (!rechtstreeks) return tl::unexpected(rechtstreeks.error());
     return Overschreven{lengte, *rechtstreeks};
@@ -153,11 +345,26 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
         if (!bestand) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(bestand.error())));
     }
     std::vector<uint8_t> verwacht(PATROON_EENHEID);
-    platform::UitgelijndeBuffer gelezen(PATROON_EENHEID + 8192);
-    uint64_t klaar = 0;
-    for (uint64_t stuk = 0; klaar < lengte; ++stuk) {
-        size_t c = static_cast<size_t>(std::min<uint64_t>(lengte - klaar, PATROON_EENHEID));
-        auto n_gelezen = lees_stuk(*bestand, rechtstreeks, klaar, gelezen.data(), c);
+    // Two read buffers: the helper reads the next chunk from the disk while this thread makes and
+    // compares the expected bytes of the current one.
+    platform::UitgelijndeBuffer gelezen[2] = {platform::UitgelijndeBuffer(PATROON_EENHEID + 8192),
+                                              platform::UitgelijndeBuffer(lengte > PATROON_EENHEID ? PATROON_EENHEID + 8192 : 0)};
+    auto stuk_lengte = [&](uint64_t stuk) {
+        return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
+    };
+    std::optional<Helper> helper, maker;
+    if (lengte > PATROON_EENHEID) helper.emplace();
+    const bool gegenereerd = n >= 2;
+    if (gegenereerd && lengte > PATROON_EENHEID) maker.emplace();
+    tl::expected<size_t, OsFout> volgend_gelezen = size_t{0};
+    auto lees = [&](uint64_t stuk) {
+        return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, gelezen[stuk % 2].data(), stuk_lengte(stuk));
+    };
+
+    const uint64_t stukken = lengte / PATROON_EENHEID + (lengte % PATROON_EENHEID != 0);
+    auto n_gelezen = stukken > 0 ? lees(0) : tl::expected<size_t, OsFout>(size_t{0});
+    for (uint64_t stuk = 0; stuk < stukken; ++stuk) {
+        size_t c = stuk_lengte(stuk);
         if (!n_gelezen && rechtstreeks && n_gelezen.error().code == EINVAL) {
             // The file system took the unbuffered open but refuses unbuffered reads: start over through
             // the cache.
@@ -165,16 +372,37 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
             if (!gedeeld) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(gedeeld.error())));
             bestand = std::move(gedeeld);
             rechtstreeks = false;
-            klaar = 0;
+            n_gelezen = lees(0);
             stuk = static_cast<uint64_t>(-1);
             continue;
         }
         if (!n_gelezen) return tl::unexpected(fmt::format("Controle: lezen mislukt ({})", fout_tekst(n_gelezen.error())));
+        const bool nog_een = stuk + 1 < stukken;
+        if (nog_een) helper->start([&, stuk] { volgend_gelezen = lees(stuk + 1); });
         std::span<uint8_t> deel(verwacht.data(), c);
-        vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk);
-        if (*n_gelezen < c || std::memcmp(gelezen.data(), deel.data(), c) != 0)
-            return tl::unexpected(std::string(ANDERE_GEGEVENS));
-        klaar += c;
+        const uint32_t laatste = n == 0 ? 0 : n - 1;
+        // The generated pattern is made and compared in two halves on two threads: it is the slowest
+        // part here.
+        constexpr size_t HELFT = PATROON_EENHEID / 2;
+        const uint8_t* terug = gelezen[stuk % 2].data();
+        bool gelijk = *n_gelezen >= c;
+        if (gelijk && maker && c > HELFT) {
+            bool tweede_gelijk = false;
+            maker->start([&, deel, stuk, terug] {
+                vul_patroon_deel(deel.subspan(HELFT), laatste, n, zaad, stuk, HELFT);
+                tweede_gelijk = std::memcmp(terug + HELFT, deel.data() + HELFT, c - HELFT) == 0;
+            });
+            vul_patroon_deel(deel.first(HELFT), laatste, n, zaad, stuk, 0);
+            gelijk = std::memcmp(terug, deel.data(), HELFT) == 0;
+            maker->wacht();
+            gelijk = gelijk && tweede_gelijk;
+        } else if (gelijk) {
+            vul_patroon(deel, laatste, n, zaad, stuk);
+            gelijk = std::memcmp(terug, deel.data(), c) == 0;
+        }
+        if (nog_een) helper->wacht();
+        if (!gelijk) return tl::unexpected(std::string(ANDERE_GEGEVENS));
+        if (nog_een) n_gelezen = std::move(volgend_gelezen);
     }
     return rechtstreeks;
 }

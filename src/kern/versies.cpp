@@ -169,8 +169,9 @@ std::vector<Schaduwkopie> zoek_momentopnamen(const std::string& map, const std::
         auto rel = m.lexically_relative(w);
         if (!rel.empty() && rel != "." && *rel.begin() != "..") relatief = rel.string();
         for (const auto& item : *items) {
+            // A link among the snapshots is not a snapshot: nothing is read through links.
             const std::string pad = samen(snapshot, item.naam);
-            if (!platform::is_map_gevolgd(pad)) continue;
+            if (!item.is_map) continue;
             uit.push_back(Schaduwkopie{samen(pad, relatief), geldige_utf8(item.naam), 0});
         }
     }

@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
 
     // Without a display there can be no window, but a second start still hands its paths over; a
     // plain GApplication does that without asking GTK for a display (GTK would end the process).
+    // The window's class is the application id, which the desktop entry names as its window class.
+    g_set_prgname(app_id.c_str());
     const bool scherm = gtk_init_check(&argc, &argv);
+    if (scherm) gdk_set_program_class(app_id.c_str());
 
     // The single-instance guard comes first: a second start hands over its command line.
     GApplication* app = scherm ? G_APPLICATION(gtk_application_new(app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE))

@@ -19,6 +19,18 @@ constexpr Opdracht TABEL[] = {
     {"menu_tekst", Loopt::Nu, opdracht_menu_tekst},
     {"open_map", Loopt::Nu, opdracht_open_map},
     {"open_link", Loopt::Nu, opdracht_open_link},
+    {"start_scan", Loopt::Nu, opdracht_start_scan},
+    {"stop_scan", Loopt::Nu, opdracht_stop_scan},
+    {"controleer_doel", Loopt::Taak, opdracht_controleer_doel},
+    {"herstel", Loopt::Nu, opdracht_herstel},
+    {"vernietig", Loopt::Nu, opdracht_vernietig},
+    {"wis_vrije_ruimte", Loopt::Nu, opdracht_wis_vrije_ruimte},
+    {"voorbeeld", Loopt::Taak, opdracht_voorbeeld},
+    {"schijven", Loopt::Taak, opdracht_schijven},
+    {"toestellen", Loopt::Taak, opdracht_toestellen},
+    {"partities_kopie", Loopt::Taak, opdracht_partities_kopie},
+    {"partities_toestel", Loopt::Taak, opdracht_partities_toestel},
+    {"wis", Loopt::Taak, opdracht_wis},
 };
 
 }  // namespace

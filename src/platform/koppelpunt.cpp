@@ -38,6 +38,14 @@ bool is_netwerk_fs(const std::string& fstype) {
     return netwerk.count(fstype) > 0;
 }
 
+bool is_koppelpunt(const std::string& pad) {
+    std::error_code fout;
+    auto echt = fs::canonical(pad, fout);
+    if (fout) return false;
+    auto koppeling = koppeling_van(pad);
+    return koppeling && koppeling->punt == echt.string();
+}
+
 std::optional<Koppeling> koppeling_van(const std::string& pad) {
     std::error_code fout;
     auto echt = fs::canonical(pad, fout);

@@ -15,6 +15,9 @@ struct Koppeling {
 // the table, as the kernel stacks them); nothing when the path does not exist.
 std::optional<Koppeling> koppeling_van(const std::string& pad);
 
+// Whether the folder is the root of a mounted file system (a drive's or a share's root).
+bool is_koppelpunt(const std::string& pad);
+
 // Network file systems (SMB, NFS, SSH): Windows' remote drives.
 bool is_netwerk_fs(const std::string& fstype);
 

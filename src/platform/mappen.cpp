@@ -42,11 +42,6 @@ bool bestaat(const std::string& pad) {
     return ::lstat(pad.c_str(), &st) == 0;
 }
 
-bool is_map_gevolgd(const std::string& pad) {
-    struct stat st {};
-    return ::stat(pad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_echte_map(const std::string& pad) {
     struct stat st {};
     return ::lstat(pad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

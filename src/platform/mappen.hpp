@@ -23,8 +23,6 @@ tl::expected<std::vector<MapItem>, OsFout> lijst_items(const std::string& map);
 
 // The path's own metadata can be read (a dangling link exists).
 bool bestaat(const std::string& pad);
-// The path, links followed, is a folder.
-bool is_map_gevolgd(const std::string& pad);
 // The path itself (not followed) is a folder.
 bool is_echte_map(const std::string& pad);
 

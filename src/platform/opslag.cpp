@@ -139,16 +139,19 @@ StationType station_type(const Station& station) {
 
 std::optional<VolumeInformatie> volume_informatie(const Station& station) {
     if (auto apparaat = volume_apparaat(station)) {
-        auto b = probeer(*apparaat);
-        if (!b) return std::nullopt;
-        return VolumeInformatie{b->label, windows_naam(*b)};
+        if (auto b = probeer(*apparaat)) return VolumeInformatie{b->label, windows_naam(*b)};
     }
-    // A network share or a folder on a file system without a device: the name the mount table gives.
+    // A network share, a folder on a file system without a device, or a mounted volume whose device
+    // may not be read (a container's root disk): the name the mount table gives, without a label. A
+    // device that is not mounted and cannot be probed stays unknown.
     std::string fstype = station.fstype;
     if (fstype.empty() && is_map(station.wortel)) {
         if (auto koppeling = koppeling_van(station.wortel)) fstype = koppeling->fstype;
     }
-    if (fstype.empty()) return std::nullopt;
+    if (fstype.empty() || fstype == "fuseblk") return std::nullopt;
+    if (fstype == "ntfs" || fstype == "ntfs3") fstype = "NTFS";
+    else if (fstype == "vfat" || fstype == "msdos") fstype = "FAT";
+    else if (fstype == "exfat") fstype = "exFAT";
     return VolumeInformatie{"", fstype};
 }
 

@@ -2,6 +2,7 @@
 // A length rule that keeps run-wide memory (the end searches of PDF and ZIP, the walks of ISO media
 // and MP3), run at many hits of one input in the walk's order: with the memory it must answer
 // exactly what it answers from scratch.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 
 inline int fuzz_regel_met_geheugen(std::optional<kern::Treffer> (*regel)(kern::Leesvenster&), const uint8_t* data,
                                    size_t n) {
+    n = std::min<size_t>(n, 1 << 16);  // many hits over a small input keep the runs quick
     std::vector<uint8_t> bytes(data, data + n);
     kern::Bron bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(std::move(bytes)), n, "fuzz");
     kern::ZoekGeheugen geheugen;

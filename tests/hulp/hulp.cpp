@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,49 @@ Omgeving::~Omgeving() {
 void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud) {
     std::filesystem::create_directories(pad.parent_path());
     std::ofstream(pad, std::ios::binary) << inhoud;
+}
+
+namespace {
+std::vector<std::string> velden(const std::string& regel, char teken) {
+    std::vector<std::string> delen;
+    std::string deel;
+    std::stringstream s(regel);
+    while (std::getline(s, deel, teken)) delen.push_back(deel);
+    if (!regel.empty() && regel.back() == teken) delen.emplace_back();
+    return delen;
+}
+}  // namespace
+
+bool ManifestRegel::kenmerk(const std::string& woord) const {
+    for (const auto& deel : velden(veld.at("kenmerken"), ','))
+        if (deel == woord || deel.rfind(woord + "=", 0) == 0) return true;
+    return false;
+}
+
+std::vector<ManifestRegel> lees_manifest(const fs::path& beeld) {
+    std::ifstream in(beeld.string() + ".manifest");
+    if (!in) {
+        ADD_FAILURE() << "manifest ontbreekt: " << beeld.string() << ".manifest";
+        return {};
+    }
+    std::string kop;
+    std::getline(in, kop);
+    auto namen = velden(kop, '\t');
+    std::vector<ManifestRegel> regels;
+    for (std::string r; std::getline(in, r);) {
+        auto delen = velden(r, '\t');
+        delen.resize(namen.size());
+        ManifestRegel regel;
+        for (size_t i = 0; i < namen.size(); i++) regel.veld[namen[i]] = delen[i];
+        regels.push_back(std::move(regel));
+    }
+    return regels;
+}
+
+const ManifestRegel& manifest_regel(const std::vector<ManifestRegel>& manifest, const std::string& naam) {
+    for (const auto& r : manifest)
+        if (r["naam"] == naam) return r;
+    throw std::runtime_error("niet in het manifest: " + naam);
 }
 
 }  // namespace hulp

@@ -2,6 +2,7 @@
 // Shared helpers of the tests: fixtures, temporary folders, running commands, hashing files.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,18 @@ struct Omgeving {
 // Writes text to a file, creating its parent folders.
 void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud);
 bool is_root();
+
+// One planted file of an NTFS fixture's manifest (<image>.manifest, written by ntfs_bouwer; the
+// columns are described in tests/fixtures/bouw_ntfs.sh): fields by column name.
+struct ManifestRegel {
+    std::map<std::string, std::string> veld;
+    const std::string& operator[](const std::string& kolom) const { return veld.at(kolom); }
+    // a word of the kenmerken column: "attrlijst", or "dosnaam" for "dosnaam=KORT"
+    bool kenmerk(const std::string& woord) const;
+};
+// The manifest beside the image (image + ".manifest"); empty, with a test failure, when missing.
+std::vector<ManifestRegel> lees_manifest(const std::filesystem::path& beeld);
+// The line of the file with this name; throws when there is none.
+const ManifestRegel& manifest_regel(const std::vector<ManifestRegel>& manifest, const std::string& naam);
 
 }  // namespace hulp

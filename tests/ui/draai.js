@@ -26,7 +26,7 @@ async function main() {
       const begin = Date.now();
       let p = null;
       try {
-        if (t.opties.zonderPagina) await t.fn();
+        if (t.opties.zonderPagina) await t.fn({ browser, basis });
         else {
           p = await openPagina(browser, basis, t.opties.opzet || {});
           await t.fn(p, { browser, basis });
@@ -37,7 +37,10 @@ async function main() {
         console.log(`ok    ${t.naam} (${Date.now() - begin} ms)`);
       } catch (e) {
         mislukt++;
-        if (p) await p.context.close().catch(() => {});
+        if (p) {
+          if (process.env.NORVI_UI_FOTO) await p.page.screenshot({ path: path.join(process.env.NORVI_UI_FOTO, t.naam.replace(/[^\w]+/g, "_") + ".png") }).catch(() => {});
+          await p.context.close().catch(() => {});
+        }
         console.log(`FOUT  ${t.naam}\n      ${String(e && e.stack || e).split("\n").slice(0, 6).join("\n      ")}`);
       }
     }

@@ -75,14 +75,14 @@ function installeerNep(opzet) {
     },
     voorbeeld(a) {
       const x = nep.voorbeelden[a.id];
-      return x === undefined ? { fout: "Niet gevonden" } : x;
+      return x === undefined ? { __weigering: "Niet gevonden" } : x;
     }
   };
 
   function antwoord(naam, args) {
     if (naam in achterkant && !(naam in nep.antwoorden)) {
       const r = achterkant[naam](args);
-      return r && r.fout && naam === "voorbeeld" ? Promise.reject(r.fout) : Promise.resolve(kopie(r));
+      return r && r.__weigering ? Promise.reject(r.__weigering) : Promise.resolve(kopie(r));
     }
     if (!(naam in nep.antwoorden)) return Promise.reject("Command " + naam + " not found");
     const a = nep.antwoorden[naam];

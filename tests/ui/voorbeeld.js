@@ -55,4 +55,10 @@ async function vulScan(p) {
   await p.rust();
 }
 
-module.exports = { schijven, vondsten, voorbeelden, voorbeeldOpzet, vulScan, PNG, GB };
+// n plain photo results, for paging and selection.
+function veel(n) {
+  return Array.from({ length: n }, (_, i) => ({ id: i + 1, naam: `foto${i + 1}.jpg`, map: "\\DCIM", ext: "jpg", soort: "foto",
+    grootte: 1000 + i, gewijzigd: 1700000000, staat: "goed", intact: 100, herkomst: "snel", opm: "" }));
+}
+
+module.exports = { veel, schijven, vondsten, voorbeelden, voorbeeldOpzet, vulScan, PNG, GB };

@@ -44,17 +44,32 @@ std::optional<Treffer> ole_lengte(Leesvenster& venster) {
     const uint64_t sector = uint64_t{1} << verschuiving;
     const uint32_t fat_sectoren = std::min(lees_u32_le(k, 44), KOP_FAT_SECTOREN);
 
-    // Sector s starts at (s + 1) x sector: sector numbers are 32-bit, so this fits in 64 bits.
-    uint64_t hoogste = 0;
+    // The FAT sectors the header lists, in the order of their place in the file: the highest
+    // entry in use does not depend on the order, and neighbouring sectors share one window read.
+    // A FAT sector so far out that the file would exceed the limit whatever it holds ends the rule
+    // before anything is read there.
+    struct FatSector {
+        uint32_t sector;
+        uint32_t volgorde;
+    };
+    std::vector<FatSector> fat;
     for (uint32_t i = 0; i < fat_sectoren; ++i) {
         const uint32_t e = lees_u32_le(k, 76 + 4 * i);
         if (e >= EERSTE_MARKERING) continue;
+        if ((uint64_t{e} + 2) * sector > OLE_MAXIMUM) return std::nullopt;
+        fat.push_back({e, i});
+    }
+    std::sort(fat.begin(), fat.end(), [](const FatSector& a, const FatSector& b) { return a.sector < b.sector; });
+
+    // Sector s starts at (s + 1) x sector: sector numbers are 32-bit, so this fits in 64 bits.
+    uint64_t hoogste = 0;
+    const uint64_t per_sector = sector / 4;
+    for (const auto& [e, i] : fat) {
         hoogste = std::max<uint64_t>(hoogste, e);
-        auto fat = lees_venster(venster, (uint64_t{e} + 1) * sector, sector);
-        if (!fat) return std::nullopt;
-        const uint64_t per_sector = sector / 4;
+        auto inhoud = lees_venster(venster, (uint64_t{e} + 1) * sector, sector);
+        if (!inhoud) return std::nullopt;
         for (uint64_t j = per_sector; j-- > 0;) {
-            if (lees_u32_le(*fat, j * 4) != VRIJ) {
+            if (lees_u32_le(*inhoud, j * 4) != VRIJ) {
                 hoogste = std::max(hoogste, i * per_sector + j);
                 break;  // the highest used entry of this sector is all that counts
             }

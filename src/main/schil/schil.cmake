@@ -13,6 +13,16 @@ foreach(bestand ${ui_bestanden})
     string(APPEND ui_regels "    <file alias=\"${naam}\">${relatief}</file>\n")
   endif()
 endforeach()
+# The program icon in its sizes, when the icon set is there.
+file(GLOB icoon_bestanden CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/icons/hicolor/*/apps/com.norviplan.salv.png)
+set(icoon_regels "")
+foreach(bestand ${icoon_bestanden})
+  file(RELATIVE_PATH relatief ${CMAKE_SOURCE_DIR} ${bestand})
+  get_filename_component(map ${bestand} DIRECTORY)
+  get_filename_component(map ${map} DIRECTORY)
+  get_filename_component(maat ${map} NAME)
+  string(APPEND icoon_regels "    <file alias=\"${maat}.png\">${relatief}</file>\n")
+endforeach()
 file(RELATIVE_PATH brug_relatief ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/schil/brug.js)
 set(bron_xml ${CMAKE_CURRENT_BINARY_DIR}/norvi.gresource.xml)
 file(CONFIGURE OUTPUT ${bron_xml} CONTENT "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
@@ -22,6 +32,8 @@ ${ui_regels}  </gresource>
   <gresource prefix=\"/com/norviplan/salv/schil\">
     <file alias=\"brug.js\">${brug_relatief}</file>
   </gresource>
+  <gresource prefix=\"/com/norviplan/salv/icoon\">
+${icoon_regels}  </gresource>
 </gresources>
 " @ONLY)
 set(bron_c ${CMAKE_CURRENT_BINARY_DIR}/norvi_bronnen.c)
@@ -29,7 +41,7 @@ add_custom_command(
   OUTPUT ${bron_c}
   COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${CMAKE_SOURCE_DIR} --generate-source --c-name norvi
           --manual-register --target=${bron_c} ${bron_xml}
-  DEPENDS ${bron_xml} ${ui_bestanden} ${CMAKE_CURRENT_SOURCE_DIR}/schil/brug.js
+  DEPENDS ${bron_xml} ${ui_bestanden} ${icoon_bestanden} ${CMAKE_CURRENT_SOURCE_DIR}/schil/brug.js
   COMMENT "de pagina inbouwen")
 set_source_files_properties(${bron_c} PROPERTIES COMPILE_OPTIONS "-Wno-unused-parameter;-Wno-overlength-strings")
 

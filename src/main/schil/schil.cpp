@@ -328,10 +328,15 @@ gboolean bij_bericht(WebKitUserContentManager*, JSCValue* bericht, WebKitScriptM
         antwoord_fout(*plek, "ongeldig bericht");
         return TRUE;
     }
+    // Members are read only when they have the type expected: a message is outside input.
+    auto tekst_van = [&](const char* sleutel, const char* anders) {
+        auto it = b.find(sleutel);
+        return it != b.end() && it->is_string() ? it->get<std::string>() : std::string(anders);
+    };
     const std::string soort = b["soort"];
     if (soort == "invoke") {
-        std::string naam = b.value("naam", "");
-        std::string args = b.contains("args") && b["args"].is_string() ? b["args"].get<std::string>() : "{}";
+        std::string naam = tekst_van("naam", "");
+        std::string args = tekst_van("args", "{}");
         auto gelezen = lees_argumenten(args);
         if (!gelezen) {
             antwoord_fout(*plek, gelezen.error());
@@ -346,7 +351,7 @@ gboolean bij_bericht(WebKitUserContentManager*, JSCValue* bericht, WebKitScriptM
                       }};
         verwerk_oproep(*schil->omgeving, std::move(oproep));
     } else if (soort == "venster") {
-        venster_bediening(*schil, b.value("doe", ""));
+        venster_bediening(*schil, tekst_van("doe", ""));
         antwoord_ok(*plek, nullptr);
     } else if (soort == "dialoog") {
         open_dialoog(*schil, b.contains("opties") ? b["opties"] : json::object(), plek);
@@ -500,6 +505,16 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     gtk_widget_set_size_request(w, MIN_BREEDTE, MIN_HOOGTE);
     gtk_window_set_position(venster_, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(venster_, TRUE);
+    // The program icon in each size built in; the window manager picks the one it needs.
+    GList* iconen = nullptr;
+    for (const char* maat : {"16x16", "24x24", "32x32", "48x48", "64x64", "256x256"}) {
+        std::string pad = std::string("/com/norviplan/salv/icoon/") + maat + ".png";
+        if (GdkPixbuf* beeld = gdk_pixbuf_new_from_resource(pad.c_str(), nullptr)) iconen = g_list_append(iconen, beeld);
+    }
+    if (iconen) {
+        gtk_window_set_icon_list(venster_, iconen);
+        g_list_free_full(iconen, g_object_unref);
+    }
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* s = static_cast<Schil*>(data);
                          s->gtk_venster->venster_ = nullptr;
@@ -519,6 +534,20 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     webkit_web_context_register_uri_scheme(context, "norvi", bij_pagina_verzoek, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "norvi");
     g_signal_connect(context, "download-started", G_CALLBACK(bij_download), nullptr);
+    // The page picks its language from navigator.language: hand WebKit the user's languages as GLib
+    // reads them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), as tags ("nl_BE.UTF-8" becomes "nl-BE").
+    std::vector<std::string> talen;
+    for (const gchar* const* naam = g_get_language_names(); *naam; ++naam) {
+        std::string taal = *naam;
+        if (taal == "C" || taal == "POSIX" || taal.find_first_of(".@") != std::string::npos) continue;
+        for (char& c : taal)
+            if (c == '_') c = '-';
+        talen.push_back(taal);
+    }
+    std::vector<const gchar*> taal_lijst;
+    for (const auto& taal : talen) taal_lijst.push_back(taal.c_str());
+    taal_lijst.push_back(nullptr);
+    if (!talen.empty()) webkit_web_context_set_preferred_languages(context, taal_lijst.data());
 
     WebKitUserContentManager* inhoud = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(inhoud, "norvi", nullptr);

@@ -1,0 +1,57 @@
+#include "taken.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace norvi {
+
+void start_draad(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error& fout) {
+        std::fprintf(stderr, "kan geen draad starten: %s\n", fout.what());
+        std::abort();
+    }
+}
+
+uint64_t ms_sinds(std::chrono::steady_clock::time_point sinds) {
+    auto nu = std::chrono::steady_clock::now();
+    if (nu < sinds) return 0;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(nu - sinds).count());
+}
+
+void zet_stop(Bewaakt<std::optional<StopVlag>>& slot) {
+    slot.met([](std::optional<StopVlag>& vlag) {
+        if (vlag && *vlag) (*vlag)->store(true);
+    });
+}
+
+std::vector<kern::Vondst> kies_vondsten(Toestand& toestand, const std::vector<uint32_t>& ids) {
+    std::set<uint32_t> gekozen(ids.begin(), ids.end());
+    return toestand.vondsten.met([&](const std::vector<kern::Vondst>& lijst) {
+        std::vector<kern::Vondst> uit;
+        for (const auto& v : lijst)
+            if (gekozen.count(v.id)) uit.push_back(kern::kloon_vondst(v));
+        return uit;
+    });
+}
+
+nlohmann::json wis_verslag_json(const kern::WisVerslag& v) {
+    nlohmann::json overgeslagen = nlohmann::json::array();
+    for (const auto& [naam, reden] : v.overgeslagen) overgeslagen.push_back(nlohmann::json::array({naam, reden}));
+    return nlohmann::json{{"gewist", v.gewist},
+                          {"bytes", v.bytes},
+                          {"overgeslagen", overgeslagen},
+                          {"bezet_overgeslagen", v.bezet_overgeslagen},
+                          {"gewiste_ids", v.gewiste_ids},
+                          {"gecontroleerd", v.gecontroleerd}};
+}
+
+nlohmann::json voortgang_json(const kern::Voortgang& v) {
+    return nlohmann::json{{"fase", v.fase}, {"promille", v.promille}, {"gevonden", v.gevonden}, {"tekst", v.tekst}};
+}
+
+}  // namespace norvi

@@ -1,0 +1,51 @@
+#pragma once
+// The long jobs of the page (scan, restore, destroy, free-space wipe) and the helpers they share:
+// starting a thread that nobody joins, the throttle of their progress events, the JSON forms of
+// the engine's reports.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kern/mod.hpp"
+#include "kern/wis.hpp"
+#include "toestand.hpp"
+
+namespace norvi {
+
+// Starts body on a thread of its own that is never joined. A system that cannot start a thread
+// stops the program: nothing sensible can follow.
+void start_draad(std::function<void()> body);
+
+// Whole milliseconds on the monotonic clock since `sinds`; 0 when the clock reads earlier.
+uint64_t ms_sinds(std::chrono::steady_clock::time_point sinds);
+
+// The stop flag in a slot of Toestand, set when present.
+void zet_stop(Bewaakt<std::optional<StopVlag>>& slot);
+
+// Copies, in list order, every result whose id is among ids (each once).
+std::vector<kern::Vondst> kies_vondsten(Toestand& toestand, const std::vector<uint32_t>& ids);
+
+nlohmann::json wis_verslag_json(const kern::WisVerslag& verslag);
+nlohmann::json voortgang_json(const kern::Voortgang& voortgang);
+
+// The same-place test of a restore target: on the scanned drive by letter, or on a drive of the
+// scanned physical disk; on this platform also when the nearest existing folder of the target lies on
+// the scanned file system or device.
+bool zelfde_plek(Toestand& toestand, const std::string& doel);
+
+// A path from the page: "X:\..." is resolved through the drive map (the drive's root folder, "\" as
+// "/"); any other text is used as it is.
+std::string pad_van_pagina(const std::string& pad);
+
+class Venster;
+// The scan's progress callback: appends a batch to the result list, numbering it, and sends
+// "voortgang" at once for a batch, otherwise only after more than 250 ms or at 1000 per mille.
+void meld_voortgang(Toestand& toestand, Venster& venster, kern::Voortgang voortgang, std::vector<kern::Vondst> partij,
+                    std::chrono::steady_clock::time_point& laatst_gemeld);
+
+}  // namespace norvi

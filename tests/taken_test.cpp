@@ -1,0 +1,260 @@
+// The desktop's jobs driven as the page drives them: through the dispatcher, with a recording window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "desktop_hulp.hpp"
+#include "hulp/hulp.hpp"
+#include "taken.hpp"
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits for the n-th event of this name (counted from 1) and gives its payload.
+json wacht_op(proef::NepVenster& venster, const std::string& naam, int n = 1) {
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard s(venster.slot);
+            int gezien = 0;
+            for (const auto& [g, payload] : venster.gebeurtenissen)
+                if (g == naam && ++gezien == n) return payload;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "geen gebeurtenis " << naam;
+    return nullptr;
+}
+
+std::vector<std::pair<std::string, json>> gebeurtenissen(proef::NepVenster& v) {
+    std::lock_guard s(v.slot);
+    return v.gebeurtenissen;
+}
+
+std::string scan_van_kopie(const fs::path& pad, const std::string& extra = "") {
+    auto v = json::parse(R"({"soort":"kopie","diep":false,"alleen_vrij":false)" + extra + "}");
+    v["pad"] = pad.string();
+    return json{{"vraag", v}}.dump();
+}
+
+}  // namespace
+
+TEST(ScanTaak, KopieZonderPadEnDubbeleStart) {
+    proef::Programma p;
+    p.omgeving.toestand->scan_bezig = true;
+    auto bezig = p.roep("start_scan", R"({"vraag":{"soort":"kopie","diep":false,"alleen_vrij":false}})");
+    ASSERT_FALSE(bezig);
+    EXPECT_EQ(bezig.error(), "Er loopt al een scan.");
+    p.omgeving.toestand->scan_bezig = false;
+
+    ASSERT_TRUE(p.roep("start_scan", R"({"vraag":{"soort":"kopie","diep":false,"alleen_vrij":false}})"));
+    auto klaar = wacht_op(*p.venster, "scan_klaar");
+    EXPECT_EQ(klaar, json::parse(R"({"aantal":0,"fout":"Geen kopie gekozen","gestopt":false,"seconden":0})"));
+    EXPECT_FALSE(p.omgeving.toestand->scan_bezig);
+
+    auto fout = p.roep("start_scan", R"({"vraag":{"soort":"kopie","alleen_vrij":false}})");
+    ASSERT_FALSE(fout);
+    EXPECT_NE(fout.error().find("struct ScanVraag"), std::string::npos) << fout.error();
+}
+
+TEST(ScanTaak, KopieVanEenVolumeEnVanEenPartitie) {
+    for (const char* naam : {"ntfs-gewist.img", "mbr-ntfs2.img"}) {
+        proef::Programma p;
+        fs::path beeld = hulp::fixture(naam);
+        std::string extra;
+        if (std::string(naam) == "mbr-ntfs2.img") {
+            std::ifstream in(beeld.string() + ".begin");
+            uint64_t begin = 0;
+            in >> begin;
+            extra = fmt::format(R"(,"begin":{},"lengte":{})", begin, 32u << 20);
+        }
+        ASSERT_TRUE(p.roep("start_scan", scan_van_kopie(beeld, extra)));
+        auto klaar = wacht_op(*p.venster, "scan_klaar");
+        EXPECT_TRUE(klaar["fout"].is_null()) << klaar;
+        auto lijst = p.omgeving.toestand->vondsten.kopie();
+        ASSERT_GT(lijst.size(), 5u) << naam;
+        EXPECT_EQ(klaar["aantal"], lijst.size());
+        for (size_t i = 0; i < lijst.size(); ++i) EXPECT_EQ(lijst[i].id, i + 1);
+        auto alles = gebeurtenissen(*p.venster);
+        ASSERT_GE(alles.size(), 2u);
+        EXPECT_EQ(alles.front().first, "voortgang");
+        EXPECT_EQ(alles.back().first, "scan_klaar");
+        // The last progress report counts the whole list.
+        json laatste;
+        for (const auto& [g, payload] : alles)
+            if (g == "voortgang") laatste = payload;
+        EXPECT_EQ(laatste["gevonden"], lijst.size());
+        EXPECT_EQ(p.omgeving.toestand->kopie_pad.kopie(), beeld.string());
+        EXPECT_TRUE(p.omgeving.toestand->scan_bron.kopie().has_value());
+    }
+}
+
+TEST(ScanTaak, MeldVoortgangRemtLegeMeldingen) {
+    proef::Programma p;
+    auto& t = *p.omgeving.toestand;
+    auto laatst = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 10, 0, ""}, {}, laatst);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    norvi::meld_voortgang(t, *p.venster, {"diep", 20, 0, ""}, {}, laatst);  // dropped
+    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, {}, laatst);  // always sent
+    std::vector<kern::Vondst> partij(3);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, std::move(partij), laatst);
+    std::vector<kern::Vondst> nog(2);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, std::move(nog), laatst);
+    auto alles = gebeurtenissen(*p.venster);
+    ASSERT_EQ(alles.size(), 4u);
+    EXPECT_EQ(alles[0].second["promille"], 10);
+    EXPECT_EQ(alles[1].second["promille"], 1000);
+    EXPECT_EQ(alles[2].second["gevonden"], 3);
+    EXPECT_EQ(alles[3].second["gevonden"], 5);
+    auto lijst = t.vondsten.kopie();
+    for (size_t i = 0; i < lijst.size(); ++i) EXPECT_EQ(lijst[i].id, i + 1);
+}
+
+TEST(ScanTaak, MapMetPrullenbakken) {
+    proef::Programma p;
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "#recycle" / "docs");
+    hulp::schrijf_bestand(map / "#recycle" / "docs" / "weg.txt", {'w', 'e', 'g'});
+    auto vraag = json{{"vraag", {{"soort", "map"}, {"pad", map.pad.string()}, {"diep", false}, {"alleen_vrij", false}}}};
+    ASSERT_TRUE(p.roep("start_scan", vraag.dump()));
+    auto klaar = wacht_op(*p.venster, "scan_klaar");
+    EXPECT_TRUE(klaar["fout"].is_null());
+    auto info = wacht_op(*p.venster, "info");
+    EXPECT_EQ(info["prullenbakken"], 1);
+    EXPECT_EQ(info["momentopnamen"], 0);
+    EXPECT_EQ(klaar["aantal"], 1);
+    EXPECT_FALSE(p.omgeving.toestand->scan_bron.kopie().has_value());
+}
+
+TEST(HerstelTaak, ByteVoorByteEnZelfdePlek) {
+    proef::Programma p;
+    fs::path beeld = hulp::fixture("ntfs-gewist.img");
+    hulp::TijdelijkeMap kaart;
+    fs::create_symlink(beeld, kaart / "e::");
+    setenv("NORVI_SCHIJVEN", kaart.pad.c_str(), 1);
+    ASSERT_TRUE(p.roep("start_scan", R"({"vraag":{"soort":"schijf","letter":"e","diep":false,"alleen_vrij":false}})"));
+    auto klaar = wacht_op(*p.venster, "scan_klaar");
+    ASSERT_TRUE(klaar["fout"].is_null()) << klaar;
+
+    auto zelfde = p.roep("herstel", R"({"ids":[1],"doel":"e:\\herstel","structuur":true})");
+    ASSERT_FALSE(zelfde);
+    EXPECT_EQ(zelfde.error(), "zelfde");
+    auto controle = p.roep("controleer_doel", R"({"doel":"E:\\x"})");
+    ASSERT_TRUE(controle);
+    EXPECT_EQ((*controle)["zelfde"], true);
+    auto relatief = p.roep("herstel", R"({"ids":[1],"doel":"herstel","structuur":true})");
+    ASSERT_FALSE(relatief);
+
+    hulp::TijdelijkeMap doel;
+    auto lijst = p.omgeving.toestand->vondsten.kopie();
+    auto manifest = hulp::lees_manifest(beeld);
+    json ids = json::array();
+    std::map<std::string, std::string> verwacht;  // folder\name -> sha256 of the intact originals
+    for (const auto& v : lijst) {
+        for (const auto& r : manifest) {
+            if (r["naam"] == v.naam && r["map"] == v.map && r["echt"] == "ja" && r["gewist"] == "1" &&
+                v.staat == kern::Staat::Goed) {
+                ids.push_back(v.id);
+                verwacht[v.map + "\\" + v.naam] = r["sha256"];
+            }
+        }
+    }
+    ASSERT_GE(ids.size(), 3u);
+    auto controle_doel = p.roep("controleer_doel", json{{"doel", doel.pad.string()}}.dump());
+    ASSERT_TRUE(controle_doel);
+    EXPECT_EQ((*controle_doel)["zelfde"], false);
+    EXPECT_GT((*controle_doel)["vrij"].get<uint64_t>(), 0u);
+    ASSERT_TRUE(p.roep("herstel", json{{"ids", ids}, {"doel", doel.pad.string()}, {"structuur", true}}.dump()));
+    auto verslag = wacht_op(*p.venster, "herstel_klaar");
+    EXPECT_EQ(verslag["ok"], ids.size()) << verslag;
+    EXPECT_EQ(verslag["totaal"], ids.size());
+    EXPECT_EQ(verslag["gestopt"], false);
+    EXPECT_EQ(verslag["doel"], doel.pad.string());
+    EXPECT_FALSE(p.omgeving.toestand->taak_bezig);
+    EXPECT_EQ(wacht_op(*p.venster, "herstel")["nr"], 0);  // the first result is announced at once
+    for (const auto& [pad, sha] : verwacht) {
+        std::string relatief_pad = pad;
+        std::replace(relatief_pad.begin(), relatief_pad.end(), '\\', '/');
+        EXPECT_EQ(hulp::sha256(doel.pad / relatief_pad.substr(relatief_pad.find_first_not_of('/'))), sha) << pad;
+    }
+    unsetenv("NORVI_SCHIJVEN");
+}
+
+TEST(HerstelTaak, OnbekendeIdsEnBezetSlot) {
+    proef::Programma p;
+    hulp::TijdelijkeMap doel;
+    ASSERT_TRUE(p.roep("herstel", json{{"ids", {7, 8}}, {"doel", doel.pad.string()}, {"structuur", false}}.dump()));
+    auto verslag = wacht_op(*p.venster, "herstel_klaar");
+    EXPECT_EQ(verslag["ok"], 0);
+    EXPECT_EQ(verslag["totaal"], 0);
+    EXPECT_EQ(gebeurtenissen(*p.venster).size(), 1u);  // no "herstel" event
+    p.omgeving.toestand->taak_bezig = true;
+    auto bezet = p.roep("herstel", json{{"ids", {1}}, {"doel", doel.pad.string()}, {"structuur", false}}.dump());
+    ASSERT_FALSE(bezet);
+    EXPECT_EQ(bezet.error(), "Er loopt al een herstelling.");
+}
+
+TEST(VernietigTaak, BoomMetVeleBestanden) {
+    proef::Programma p;
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "boom");
+    for (int i = 0; i < 300; ++i) hulp::schrijf_bestand(map / "boom" / ("f" + std::to_string(i)), {1, 2, 3});
+    hulp::schrijf_bestand(map / "los.txt", {'x'});
+    auto leeg = p.roep("vernietig", R"({"paden":[],"passen":1})");
+    ASSERT_FALSE(leeg);
+    EXPECT_EQ(leeg.error(), "Niets gekozen.");
+    ASSERT_TRUE(p.roep("vernietig",
+                       json{{"paden", {(map / "los.txt").string(), (map / "boom").string()}}, {"passen", 0}}.dump()));
+    auto bezet = p.roep("vernietig", json{{"paden", {"/x"}}, {"passen", 1}}.dump());
+    // The first run may already be done; while it runs a second is refused.
+    if (!bezet) {
+        EXPECT_EQ(bezet.error(), "Er loopt al een taak.");
+    }
+    auto klaar = wacht_op(*p.venster, "vernietig_klaar");
+    EXPECT_EQ(klaar["gewist"], 301) << klaar;  // every file, none of the folders
+    EXPECT_TRUE(klaar.contains("bezet_overgeslagen"));
+    EXPECT_FALSE(fs::exists(map / "boom"));
+    EXPECT_FALSE(fs::exists(map / "los.txt"));
+    uint64_t vorige = 0;
+    for (const auto& [g, payload] : gebeurtenissen(*p.venster)) {
+        if (g != "vernietig") continue;
+        EXPECT_GT(payload["n"].get<uint64_t>(), vorige);
+        vorige = payload["n"];
+        EXPECT_LE(vorige, 302u);
+    }
+    EXPECT_GE(vorige, 1u);
+}
+
+TEST(WisVrijTaak, FoutenVanDeOpdrachtEnVanDeTaak) {
+    proef::Programma p;
+    hulp::TijdelijkeMap kaart;  // a map without drives
+    setenv("NORVI_SCHIJVEN", kaart.pad.c_str(), 1);
+    auto leeg = p.roep("wis_vrije_ruimte", R"({"letter":""})");
+    ASSERT_FALSE(leeg);
+    EXPECT_EQ(leeg.error(), "Geen schijf");
+    EXPECT_FALSE(p.omgeving.toestand->taak_bezig);
+    ASSERT_TRUE(p.roep("wis_vrije_ruimte", R"({"letter":"xyz","passen":null})"));
+    auto klaar = wacht_op(*p.venster, "wis_vrij_klaar");
+    EXPECT_EQ(klaar, json::parse(R"({"fout":"Schijf niet gevonden.","letter":"X","ok":false})"));
+    for (const auto& [g, payload] : gebeurtenissen(*p.venster)) EXPECT_NE(g, "wis_vrij");
+    unsetenv("NORVI_SCHIJVEN");
+}
+
+TEST(StopScan, AlleenWatGevraagdIs) {
+    proef::Programma p;
+    auto& t = *p.omgeving.toestand;
+    for (const char* wat : {"scan", "taak", ""}) {
+        auto scan = norvi::nieuwe_stopvlag(), taak = norvi::nieuwe_stopvlag();
+        t.scan_stop.zet(scan);
+        t.taak_stop.zet(taak);
+        ASSERT_TRUE(p.roep("stop_scan", *wat ? json{{"wat", wat}}.dump() : "{}"));
+        EXPECT_EQ(scan->load(), std::string(wat) != "taak") << wat;
+        EXPECT_EQ(taak->load(), std::string(wat) != "scan") << wat;
+    }
+}

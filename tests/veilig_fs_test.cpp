@@ -1,0 +1,125 @@
+// Destroying on file systems that are not simply "blocks in place": NTFS through ntfs-3g (its
+// attributes decide), and btrfs, where an overwrite in place never reaches the old blocks.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "hulp/hulp.hpp"
+#include "kern/veilig.hpp"
+
+namespace fs = std::filesystem;
+using namespace kern;
+
+namespace {
+
+const std::string GECOMPRIMEERD =
+    "Gecomprimeerd bestand: overschrijven komt niet op dezelfde plek terecht. Haal eerst de compressie weg "
+    "(Eigenschappen → Geavanceerd) of verwijder het gewoon en wis daarna de vrije ruimte.";
+
+// An image of `mib` MiB made by the given mkfs command, mounted at werk/mnt.
+struct Koppeling {
+    Koppeling(const fs::path& werk, uint64_t mib, std::vector<std::string> mkfs, std::vector<std::string> koppel) {
+        beeld = werk / "vol.img";
+        mnt = werk / "mnt";
+        { std::ofstream(beeld).close(); }
+        fs::resize_file(beeld, mib * 1048576);
+        mkfs.push_back(beeld.string());
+        auto maak = hulp::voer_uit(mkfs);
+        if (maak.status != 0) {
+            fout = maak.fout;
+            return;
+        }
+        fs::create_directories(mnt);
+        koppel.push_back(beeld.string());
+        koppel.push_back(mnt.string());
+        auto uit = hulp::voer_uit(koppel);
+        if (uit.status != 0) {
+            fout = uit.fout;
+            return;
+        }
+        gekoppeld = true;
+    }
+    ~Koppeling() {
+        if (gekoppeld) hulp::voer_uit({"umount", mnt.string()});
+    }
+    fs::path beeld, mnt;
+    bool gekoppeld = false;
+    std::string fout;
+};
+
+uint32_t ntfs_bits(const fs::path& pad) {
+    uint32_t bits = 0;
+    getxattr(pad.c_str(), "system.ntfs_attrib", &bits, sizeof bits);
+    return bits;
+}
+
+void zet_ntfs_bits(const fs::path& pad, uint32_t bits) {
+    ASSERT_EQ(setxattr(pad.c_str(), "system.ntfs_attrib", &bits, sizeof bits, 0), 0);
+}
+
+}  // namespace
+
+TEST(VernietigOpNtfs, AttributenVanNtfs3g) {
+    if (!hulp::is_root() || !hulp::heeft_programma("ntfs-3g")) GTEST_SKIP() << "ntfs-3g koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    Koppeling k(werk.pad, 16, {"/usr/sbin/mkntfs", "-F", "-q", "-f"}, {"ntfs-3g", "-o", "compression"});
+    ASSERT_TRUE(k.gekoppeld) << k.fout;
+
+    // NTFS's read-only bit is dropped first; the file is destroyed like any other.
+    hulp::schrijf_bestand(k.mnt / "alleen-lezen.txt", std::vector<uint8_t>(3000, 1));
+    zet_ntfs_bits(k.mnt / "alleen-lezen.txt", ntfs_bits(k.mnt / "alleen-lezen.txt") | 0x1);
+    auto weg = vernietig_bestand(k.mnt / "alleen-lezen.txt", 3);
+    ASSERT_TRUE(weg) << weg.error();
+    EXPECT_EQ(weg->bytes, 4096u);
+    EXPECT_FALSE(fs::exists(k.mnt / "alleen-lezen.txt"));
+
+    // A file in a compressed folder is compressed: left as it is, with its reason.
+    fs::create_directory(k.mnt / "klein");
+    zet_ntfs_bits(k.mnt / "klein", ntfs_bits(k.mnt / "klein") | 0x800);
+    hulp::schrijf_bestand(k.mnt / "klein" / "f.txt", std::vector<uint8_t>(20000, 'x'));
+    ASSERT_TRUE(ntfs_bits(k.mnt / "klein" / "f.txt") & 0x800);
+    auto gecomprimeerd = vernietig_bestand(k.mnt / "klein" / "f.txt", 1);
+    ASSERT_FALSE(gecomprimeerd);
+    EXPECT_EQ(gecomprimeerd.error(), GECOMPRIMEERD);
+    EXPECT_EQ(hulp::lees_bestand(k.mnt / "klein" / "f.txt"), std::vector<uint8_t>(20000, 'x'));
+}
+
+TEST(VernietigOpBtrfs, KopieBijSchrijvenTeltAlsGecomprimeerd) {
+    if (!hulp::is_root() || !hulp::heeft_programma("mkfs.btrfs")) GTEST_SKIP() << "btrfs koppelen vraagt root en mkfs.btrfs";
+    hulp::TijdelijkeMap werk;
+    Koppeling k(werk.pad, 128, {"mkfs.btrfs", "-q", "-f"}, {"mount", "-o", "loop"});
+    if (!k.gekoppeld) GTEST_SKIP() << "btrfs niet te koppelen: " << k.fout;
+
+    hulp::schrijf_bestand(k.mnt / "gewoon.txt", std::vector<uint8_t>(5000, 2));
+    auto uit = vernietig_bestand(k.mnt / "gewoon.txt", 1);
+    ASSERT_FALSE(uit);
+    EXPECT_EQ(uit.error(), GECOMPRIMEERD);
+    EXPECT_EQ(hulp::lees_bestand(k.mnt / "gewoon.txt"), std::vector<uint8_t>(5000, 2));
+
+    // With the no-copy-on-write flag (set while the file is empty) the overwrite stays in place.
+    { std::ofstream(k.mnt / "nocow.txt").close(); }
+    ASSERT_EQ(hulp::voer_uit({"chattr", "+C", (k.mnt / "nocow.txt").string()}).status, 0);
+    hulp::schrijf_bestand(k.mnt / "nocow.txt", std::vector<uint8_t>(5000, 3));
+    auto nocow = vernietig_bestand(k.mnt / "nocow.txt", 1);
+    ASSERT_TRUE(nocow) << nocow.error();
+    EXPECT_FALSE(fs::exists(k.mnt / "nocow.txt"));
+}
+
+TEST(VernietigAlleenLezen, BestandssysteemAlleenLezen) {
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    fs::create_directories(werk / "t");
+    ASSERT_EQ(hulp::voer_uit({"mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", (werk / "t").string()}).status, 0);
+    hulp::schrijf_bestand(werk / "t" / "a.txt", std::vector<uint8_t>(100, 4));
+    ASSERT_EQ(hulp::voer_uit({"mount", "-o", "remount,ro", (werk / "t").string()}).status, 0);
+    WisVerslag verslag;
+    bool weg = vernietig_een(werk / "t" / "a.txt", 1, verslag, {});
+    hulp::voer_uit({"umount", (werk / "t").string()});
+    EXPECT_FALSE(weg);
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0].second, "Geen toegang (beheerdersrechten of alleen-lezen).");
+}
