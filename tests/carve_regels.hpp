@@ -31,7 +31,8 @@ inline std::vector<uint8_t> ruis(size_t n, uint32_t zaad) {
     return d;
 }
 
-// A source of any length that reads as zeros except where pieces are planted; it also counts what
+// A source of any length that reads as zeros except where pieces (which must not overlap) are
+// planted; it also counts what
 // was read, so tests can see that a rule does not walk the source again and again.
 class PlantBestand final : public BronBestand {
 public:
@@ -39,7 +40,12 @@ public:
     tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
         gelezen += buf.size();
         std::fill(buf.begin(), buf.end(), 0);
-        for (const auto& [op, stuk] : stukken_) {
+        // Only the pieces that can overlap [pos, pos + size): the one starting at or before pos
+        // (pieces do not overlap each other) and those starting inside.
+        auto it = stukken_.upper_bound(pos);
+        if (it != stukken_.begin()) --it;
+        for (; it != stukken_.end() && it->first < pos + buf.size(); ++it) {
+            const auto& [op, stuk] = *it;
             const uint64_t van = std::max(op, pos), tot = std::min(op + stuk.size(), pos + buf.size());
             if (van < tot) std::copy(stuk.begin() + (van - op), stuk.begin() + (tot - op), buf.begin() + (van - pos));
         }

@@ -142,6 +142,15 @@ TEST(Controleer, RegenereertElkStukVanMegabyteApart) {
     EXPECT_TRUE(*goed) << "op ext4 moet de controle langs de cache gaan";
 
     EXPECT_EQ(controleer(map / "f", inhoud.size(), 3, 778).error(), ANDERE_GEGEVENS);
+    // One changed byte anywhere in a chunk, also late in its second half, is found.
+    for (size_t plek : {size_t{700000}, size_t{2 * 1048576 - 1}, inhoud.size() - 1}) {
+        auto anders = inhoud;
+        anders[plek] ^= 1;
+        hulp::schrijf_bestand(map / "g", anders);
+        auto uit = controleer(map / "g", anders.size(), 3, 777);
+        ASSERT_FALSE(uit) << plek;
+        EXPECT_EQ(uit.error(), ANDERE_GEGEVENS);
+    }
     EXPECT_EQ(controleer(map / "f", inhoud.size() + 1, 3, 777).error(), ANDERE_GEGEVENS) << "te kort";
     auto weg = controleer(map / "weg", 10, 1, 0);
     ASSERT_FALSE(weg);

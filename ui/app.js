@@ -707,10 +707,8 @@ function laadMeer() {
   }, function (e) { toast(foutTekst(e)); }).then(function () { knop.disabled = false; });
 }
 
-function opnieuwLaden() {
-  st.actief = st.actief; // the selection survives a filter change; paging starts again
-  laadResultaten(false);
-}
+// A changed filter: paging starts again; the selection stays.
+function opnieuwLaden() { laadResultaten(false); }
 
 function tekenFilters(p) {
   var tel = p.tellingen || {};

@@ -38,8 +38,8 @@ struct Afgifte {
 tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, const Stukken& s, uint64_t limiet,
                                                           const HerstelPut& put) {
     Afgifte uit{put, {}};
-    std::vector<uint8_t> buffer(STUK, 0);
     const uint64_t h = std::min(s.grootte, limiet);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, h)), 0);
     uint64_t o = 0;
     // Zeros that stand for data the volume does not hold (past its end, past the runs) stop at the
     // volume's size: a corrupt size of 2^63 must not fill the target disk.
@@ -50,7 +50,7 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
         auto basis = product(stuk.lcn, s.clustergrootte);
         uint64_t in_run = 0;
         while (in_run < run_bytes && o < h) {
-            uint64_t n = std::min({run_bytes - in_run, h - o, uint64_t{STUK}});
+            uint64_t n = std::min({run_bytes - in_run, h - o, uint64_t{buffer.size()}});
             auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(n));
             bool gelezen = false;
             if (stuk.aanwezig && o < s.geldig && basis) {
@@ -79,7 +79,7 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
     std::fill(buffer.begin(), buffer.end(), 0);
     const uint64_t vul_tot = std::min(h, bron.lengte);
     while (o < vul_tot) {
-        uint64_t n = std::min(vul_tot - o, uint64_t{STUK});
+        uint64_t n = std::min(vul_tot - o, uint64_t{buffer.size()});
         if (auto r = uit.geef(std::span<const uint8_t>(buffer).first(static_cast<size_t>(n))); !r) return tl::unexpected(r.error());
         o += n;
     }
@@ -89,8 +89,8 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
 tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const Reeks& r, uint64_t limiet,
                                                         const HerstelPut& put) {
     Afgifte uit{put, {}};
-    std::vector<uint8_t> buffer(STUK, 0);
     const uint64_t n = std::min(r.lengte, limiet);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, n)), 0);
     uint64_t e = 0;
     while (e < n) {
         auto positie = som(r.begin, e);
@@ -111,7 +111,7 @@ tl::expected<HerstelTelling, std::string> herstel_pad(const Pad& p, uint64_t lim
     auto bestand = platform::open_om_te_lezen(p.pad);
     if (!bestand) return tl::unexpected(platform::fout_tekst(bestand.error()));
     Afgifte uit{put, {}};
-    std::vector<uint8_t> buffer(PAD_STUK, 0);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(PAD_STUK, limiet)), 0);
     uint64_t rest = limiet, pos = 0;
     while (rest > 0) {
         auto n = platform::lees_vol(*bestand, pos, buffer.data(), static_cast<size_t>(std::min<uint64_t>(rest, PAD_STUK)));
@@ -186,19 +186,20 @@ tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bro
 Uitvoer nieuwe_uitvoer(platform::Bestand bestand) {
     Uitvoer uit;
     uit.bestand = std::move(bestand);
-    uit.buffer.resize(STUK);
+    uit.buffer.reset(new uint8_t[STUK]);
+    uit.grootte = STUK;
     return uit;
 }
 
 tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& u, std::span<const uint8_t> stuk) {
-    if (stuk.size() <= u.buffer.size() - u.gevuld) {
-        std::memcpy(u.buffer.data() + u.gevuld, stuk.data(), stuk.size());
+    if (stuk.size() <= u.grootte - u.gevuld) {
+        if (!stuk.empty()) std::memcpy(u.buffer.get() + u.gevuld, stuk.data(), stuk.size());
         u.gevuld += stuk.size();
         return {};
     }
     if (auto r = spoel_uitvoer(u); !r) return r;
-    if (stuk.size() >= u.buffer.size()) return platform::schrijf_alles(u.bestand, stuk.data(), stuk.size());
-    std::memcpy(u.buffer.data(), stuk.data(), stuk.size());
+    if (stuk.size() >= u.grootte) return platform::schrijf_alles(u.bestand, stuk.data(), stuk.size());
+    std::memcpy(u.buffer.get(), stuk.data(), stuk.size());
     u.gevuld = stuk.size();
     return {};
 }
@@ -207,12 +208,13 @@ tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& u) {
     if (u.gevuld == 0) return {};
     size_t n = u.gevuld;
     u.gevuld = 0;
-    return platform::schrijf_alles(u.bestand, u.buffer.data(), n);
+    return platform::schrijf_alles(u.bestand, u.buffer.get(), n);
 }
 
 void sluit_uitvoer(Uitvoer& u) {
     (void)spoel_uitvoer(u);
-    u.buffer = {};
+    u.buffer.reset();
+    u.grootte = 0;
     u.bestand = platform::Bestand();
 }
 

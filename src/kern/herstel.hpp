@@ -4,6 +4,7 @@
 // nothing is written through a link.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,7 +41,8 @@ tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bro
 // The buffered output of one restored file: 4 MiB buffered, larger chunks written straight through.
 struct Uitvoer {
     platform::Bestand bestand;
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer;  // 4 MiB, not zero-filled: only what is written into it is used
+    size_t grootte = 0;
     size_t gevuld = 0;
 };
 Uitvoer nieuwe_uitvoer(platform::Bestand bestand);

@@ -94,7 +94,9 @@ public:
         uint64_t eind = lcn + aantal;
         if (lcn >= grens_) return aantal;
         uint64_t hoog = std::min(eind, grens_);
-        return (bits_voor(hoog) - bits_voor(lcn)) + (eind - hoog);
+        // Most runs are short: their bits are counted where they lie, the prefix counts serve long ones.
+        uint64_t bits = hoog - lcn <= 8 * KORT ? bits_tussen(lcn, hoog) : bits_voor(hoog) - bits_voor(lcn);
+        return bits + (eind - hoog);
     }
 
 private:
@@ -110,6 +112,21 @@ private:
             n += static_cast<uint64_t>(std::popcount(w));
         }
         for (; i < tot; ++i) n += static_cast<uint64_t>(std::popcount(bm[i]));
+        return n;
+    }
+
+    static constexpr uint64_t KORT = 64;  // bytes of bitmap counted directly
+
+    // Set bits among clusters [van, tot), tot at most grens_.
+    uint64_t bits_tussen(uint64_t van, uint64_t tot) const {
+        const auto& bm = *volume_.bitmap;
+        uint64_t n = 0;
+        while (van < tot && van % 8) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
+        while (van + 8 <= tot) {
+            n += static_cast<uint64_t>(std::popcount(bm[static_cast<size_t>(van / 8)]));
+            van += 8;
+        }
+        while (van < tot) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
         return n;
     }
 
@@ -179,6 +196,7 @@ struct Walk {
     std::unordered_map<uint64_t, MapInfo> mappen;
     std::unordered_map<uint64_t, std::vector<Attribuut>> uitbreidingen;
     std::vector<Kandidaat> kandidaten;
+    std::unordered_map<uint64_t, std::string> paden;  // parent reference -> rebuilt path
 
     void verwerk(std::span<uint8_t> record, uint64_t nummer) {
         if (!fixups_toepassen(record)) return;
@@ -249,7 +267,7 @@ constexpr const char* TEKST_GECOMPRIMEERD =
 constexpr const char* TEKST_VERSLEUTELD = "Dit bestand was versleuteld met Windows-EFS en is zonder de sleutel niet leesbaar.";
 
 void beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting,
-                          const Bron& bron) {
+                          const Bron& bron, std::vector<uint8_t>& kop) {
     if (!volume.bitmap) {
         v.staat = Staat::Onbekend;
         v.intact = 0;
@@ -275,7 +293,7 @@ void beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& vo
         bool begint_aanwezig = data.stukken.front().aanwezig;
         if ((v.staat == Staat::Goed || v.staat == Staat::Deels) && begint_aanwezig && v.plek &&
             !cluster_bezet(volume, data.stukken.front().lcn)) {
-            std::vector<uint8_t> kop(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)), 0);
+            kop.assign(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)), 0);
             if (lees_op(bron, *v.plek, kop)) {
                 size_t n = static_cast<size_t>(std::min<uint64_t>(v.grootte, kop.size()));
                 bool nullen = std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; });
@@ -300,7 +318,8 @@ void beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& vo
     }
 }
 
-std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, const Bron& bron) {
+std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, const Bron& bron,
+                                std::vector<uint8_t>& kop) {
     const NtfsVolume& volume = walk.volume;
     if (k.heeft_lijst) {
         if (!k.data) {
@@ -321,7 +340,10 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
 
     Vondst v;
     v.naam = std::move(k.naam);
-    v.map = map_van(k.ouder, walk.mappen);
+    // Files of one folder share its path: it is rebuilt once per parent reference.
+    auto [plek, nieuw] = walk.paden.try_emplace(k.ouder);
+    if (nieuw) plek->second = map_van(k.ouder, walk.mappen);
+    v.map = plek->second;
     v.ext = extensie_van(v.naam);
     v.grootte = grootte;
     v.gewijzigd = k.gewijzigd;
@@ -351,7 +373,7 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
         v.staat = Staat::Goed;
         v.intact = 100;
     } else {
-        beoordeel_verwijderd(v, data, volume, bezetting, bron);
+        beoordeel_verwijderd(v, data, volume, bezetting, bron, kop);
     }
     v.inhoud = Stukken{std::move(data.stukken), volume.clustergrootte, grootte, std::min(data.geldig, grootte)};
     return v;
@@ -367,10 +389,11 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     uint64_t gedekt = stroken.empty() ? 0 : stroken.back().bestand + stroken.back().lengte;
     const uint64_t totaal = std::min(volume.mft_grootte, gedekt) / rg;
     const uint64_t per_partij = std::max<uint64_t>(1, PARTIJ_BYTES / rg);
-    std::vector<uint8_t> buffer(static_cast<size_t>(per_partij * rg), 0);
-    std::vector<bool> gelezen(static_cast<size_t>(per_partij));
+    // A small file table needs no 4 MiB: the buffer holds one batch or all records, whichever is less.
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(per_partij, std::max<uint64_t>(totaal, 1)) * rg), 0);
+    std::vector<bool> gelezen(buffer.size() / rg);
 
-    Walk walk{volume, ook_bestaand, {}, {}, {}};
+    Walk walk{volume, ook_bestaand, {}, {}, {}, {}};
     uint64_t klaar = 0;
     size_t strook = 0;  // first stretch that may still reach the current batch
     while (!stop.load() && klaar < totaal) {
@@ -400,7 +423,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
         }
         klaar += aantal;
         // A gap between stretches (sparse runs, runs past the source) holds no records: skip it whole.
-        if (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
+        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
         if (strook < stroken.size() && stroken[strook].bestand / rg > klaar)
             klaar = std::min(totaal, stroken[strook].bestand / rg);
         auto promille = static_cast<uint32_t>(static_cast<unsigned __int128>(klaar) * 1000 / std::max<uint64_t>(totaal, 1));
@@ -411,8 +434,10 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
 
     Bezetting bezetting(volume);
     std::vector<Vondst> uit;
+    std::vector<uint8_t> kop;  // the first bytes of one file, reused
+    uit.reserve(walk.kandidaten.size());
     for (Kandidaat& k : walk.kandidaten)
-        if (auto v = beoordeel(k, walk, bezetting, bron)) uit.push_back(std::move(*v));
+        if (auto v = beoordeel(k, walk, bezetting, bron, kop)) uit.push_back(std::move(*v));
     return uit;
 }
 

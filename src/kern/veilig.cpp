@@ -40,12 +40,13 @@ constexpr const char* GEEN_GEWOON_BESTAND = "Geen gewoon bestand: alleen gewone 
 // ---- the generator
 //
 // One xorshift64 stream per unit, a byte taken from bits 24..31 after every step. The stream is a
-// chain: each state needs the one before. To keep up with the disk a 1 MiB unit is cut into 64 KiB
-// segments whose start states are found by jumping ahead (xorshift is linear over GF(2), so 65,536
-// steps are one 64x64 bit matrix), and 16 segments run side by side in vector lanes. The bytes are
-// exactly those of the plain chain; the tests hold the two side by side.
+// chain: each state needs the one before. To keep up with the disk a unit is cut into 32 KiB segments
+// whose start states are found by jumping ahead (xorshift is linear over GF(2), so 32,768 steps are one
+// 64x64 bit matrix), and 16 segments run side by side in vector lanes; the halves of a 1 MiB unit can
+// so be made on two threads. The bytes are exactly those of the plain chain; the tests hold the two
+// side by side.
 
-constexpr size_t SEGMENT = 65536;
+constexpr size_t SEGMENT = 32768;
 constexpr size_t BANEN = 16;
 
 inline uint64_t stap(uint64_t x) {
@@ -116,6 +117,26 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void genereer_banen
             std::memcpy(uit + (8 + l) * SEGMENT + t, &y, 8);
         }
     }
+}
+
+void genereer(std::span<uint8_t> buffer, uint64_t toestand);
+
+// The start state of a unit, and that state moved on by a whole number of segments.
+uint64_t begintoestand(uint64_t zaad, uint64_t eenheid) { return (((eenheid + 1) * GULDEN_SNEDE) ^ zaad) | 1; }
+
+uint64_t na_segmenten(uint64_t toestand, uint64_t segmenten) {
+    for (uint64_t i = 0; i < segmenten; ++i) toestand = toepassen(sprong(), toestand);
+    return toestand;
+}
+
+// Bytes [vanaf, vanaf + deel.size()) of what vul_patroon writes into the unit; vanaf a whole number of
+// segments.
+void vul_patroon_deel(std::span<uint8_t> deel, uint32_t p, uint32_t n, uint64_t zaad, uint64_t eenheid, uint64_t vanaf) {
+    if (n >= 2 && p == n - 1) {
+        genereer(deel, na_segmenten(begintoestand(zaad, eenheid), vanaf / SEGMENT));
+        return;
+    }
+    std::fill(deel.begin(), deel.end(), p % 2 == 0 ? uint8_t{0x00} : uint8_t{0xFF});
 }
 
 void genereer(std::span<uint8_t> buffer, uint64_t toestand) {
@@ -241,7 +262,6 @@ std::string samen(const std::string& map, const std::string& naam) {
     return map.back() == '/' ? map + naam : map + "/" + naam;
 }
 
-
 uint64_t clustergrootte_van(const std::string& pad) {
     auto ruimte = platform::ruimte_van(pad);
     if (!ruimte || ruimte->clustergrootte == 0 || ruimte->clustergrootte > GROOTSTE_CLUSTER) return 4096;
@@ -264,13 +284,7 @@ uint64_t nieuw_zaad() {
 }
 
 void vul_patroon(std::span<uint8_t> buffer, uint32_t p, uint32_t n, uint64_t zaad, uint64_t eenheid) {
-    if (n >= 2 && p == n - 1) {
-        uint64_t toestand = ((eenheid + 1) * GULDEN_SNEDE) ^ zaad;
-        toestand |= 1;
-        genereer(buffer, toestand);
-        return;
-    }
-    std::fill(buffer.begin(), buffer.end(), p % 2 == 0 ? uint8_t{0x00} : uint8_t{0xFF});
+    vul_patroon_deel(buffer, p, n, zaad, eenheid, 0);
 }
 
 tl::expected<Overschreven, std::string> overschrijf(const std::string& pad, uint32_t n, uint64_t clustergrootte) {
@@ -338,8 +352,10 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
     auto stuk_lengte = [&](uint64_t stuk) {
         return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
     };
-    std::optional<Helper> helper;
+    std::optional<Helper> helper, maker;
     if (lengte > PATROON_EENHEID) helper.emplace();
+    const bool gegenereerd = n >= 2;
+    if (gegenereerd && lengte > PATROON_EENHEID) maker.emplace();
     tl::expected<size_t, OsFout> volgend_gelezen = size_t{0};
     auto lees = [&](uint64_t stuk) {
         return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, gelezen[stuk % 2].data(), stuk_lengte(stuk));
@@ -364,8 +380,26 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
         const bool nog_een = stuk + 1 < stukken;
         if (nog_een) helper->start([&, stuk] { volgend_gelezen = lees(stuk + 1); });
         std::span<uint8_t> deel(verwacht.data(), c);
-        vul_patroon(deel, n == 0 ? 0 : n - 1, n, zaad, stuk);
-        bool gelijk = *n_gelezen >= c && std::memcmp(gelezen[stuk % 2].data(), deel.data(), c) == 0;
+        const uint32_t laatste = n == 0 ? 0 : n - 1;
+        // The generated pattern is made and compared in two halves on two threads: it is the slowest
+        // part here.
+        constexpr size_t HELFT = PATROON_EENHEID / 2;
+        const uint8_t* terug = gelezen[stuk % 2].data();
+        bool gelijk = *n_gelezen >= c;
+        if (gelijk && maker && c > HELFT) {
+            bool tweede_gelijk = false;
+            maker->start([&, deel, stuk, terug] {
+                vul_patroon_deel(deel.subspan(HELFT), laatste, n, zaad, stuk, HELFT);
+                tweede_gelijk = std::memcmp(terug + HELFT, deel.data() + HELFT, c - HELFT) == 0;
+            });
+            vul_patroon_deel(deel.first(HELFT), laatste, n, zaad, stuk, 0);
+            gelijk = std::memcmp(terug, deel.data(), HELFT) == 0;
+            maker->wacht();
+            gelijk = gelijk && tweede_gelijk;
+        } else if (gelijk) {
+            vul_patroon(deel, laatste, n, zaad, stuk);
+            gelijk = std::memcmp(terug, deel.data(), c) == 0;
+        }
         if (nog_een) helper->wacht();
         if (!gelijk) return tl::unexpected(std::string(ANDERE_GEGEVENS));
         if (nog_een) n_gelezen = std::move(volgend_gelezen);

@@ -76,18 +76,26 @@ bool zelfde_bestand(const struct stat& a, const std::string& pad) {
 
 }  // namespace
 
+// The folder is opened first and only made when it is missing: a restore of many files into
+// existing folders costs one call per folder, not two.
 tl::expected<Bestand, OsFout> maak_en_open_map(const std::string& pad) {
-    std::error_code fout;
-    fs::create_directories(pad, fout);
-    if (fout) return tl::unexpected(fout_van_code(fout.value()));
     int fd = ::open(pad.c_str(), MAP_VLAGGEN);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code fout;
+        fs::create_directories(pad, fout);
+        if (fout) return tl::unexpected(fout_van_code(fout.value()));
+        fd = ::open(pad.c_str(), MAP_VLAGGEN);
+    }
     if (fd < 0) return tl::unexpected(laatste_fout());
     return Bestand(fd);
 }
 
 tl::expected<Bestand, OsFout> maak_submap(const Bestand& map, const std::string& naam) {
-    if (::mkdirat(map.fd(), naam.c_str(), 0777) != 0 && errno != EEXIST) return tl::unexpected(laatste_fout());
     int fd = ::openat(map.fd(), naam.c_str(), MAP_VLAGGEN | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(map.fd(), naam.c_str(), 0777) != 0 && errno != EEXIST) return tl::unexpected(laatste_fout());
+        fd = ::openat(map.fd(), naam.c_str(), MAP_VLAGGEN | O_NOFOLLOW);
+    }
     if (fd < 0) return tl::unexpected(laatste_fout());
     return Bestand(fd);
 }

@@ -1,5 +1,6 @@
 #include "platform/schrijven.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,8 +8,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include <fmt/format.h>
+
+#include "platform/omgeving.hpp"
 
 namespace platform {
 
@@ -139,14 +145,6 @@ tl::expected<Bestand, OsFout> vergrendel_volume(const std::string& pad, const Be
 }
 
 }  // namespace platform
-
-#include <dirent.h>
-
-#include <fstream>
-#include <sstream>
-#include <vector>
-
-#include "platform/omgeving.hpp"
 
 namespace platform {
 

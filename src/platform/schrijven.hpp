@@ -84,10 +84,6 @@ private:
 // closing it).
 tl::expected<Bestand, OsFout> vergrendel_volume(const std::string& pad, const Bestand& open);
 
-}  // namespace platform
-
-namespace platform {
-
 // Whether an image file or a device is in use as a mounted volume right now: a mounted file system
 // names it (or a loop device over it) as its source, or the kernel refuses an exclusive claim of a loop
 // device that it backs. A remnant wipe inside such an image would race the live file system.

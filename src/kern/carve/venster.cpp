@@ -109,7 +109,10 @@ std::optional<uint64_t> zoek_vooruit(Leesvenster& v, uint64_t vanaf, Bytes naald
         Bytes deel;
         if (v.begin && pos >= *v.begin && pos - *v.begin < v.bytes.size() &&
             v.bytes.size() - (pos - *v.begin) >= m) {
-            deel = Bytes(v.bytes).subspan(static_cast<size_t>(pos - *v.begin));
+            // never past grens: a caller may have narrowed the reader below what the window holds
+            const uint64_t in_venster = v.bytes.size() - (pos - *v.begin);
+            deel = Bytes(v.bytes).subspan(static_cast<size_t>(pos - *v.begin),
+                                          static_cast<size_t>(std::min(in_venster, v.grens - pos)));
         } else {
             auto stap = lees_venster(v, pos, std::min(m + ZOEKSTAP, v.grens - pos));
             if (!stap) {

@@ -550,6 +550,20 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek, bool automatiserin
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(bij_automatisering), schil);
     }
+    // The page picks its language from navigator.language: hand WebKit the user's languages as GLib
+    // reads them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), as tags ("nl_BE.UTF-8" becomes "nl-BE").
+    std::vector<std::string> talen;
+    for (const gchar* const* naam = g_get_language_names(); *naam; ++naam) {
+        std::string taal = *naam;
+        if (taal == "C" || taal == "POSIX" || taal.find_first_of(".@") != std::string::npos) continue;
+        for (char& c : taal)
+            if (c == '_') c = '-';
+        talen.push_back(taal);
+    }
+    std::vector<const gchar*> taal_lijst;
+    for (const auto& taal : talen) taal_lijst.push_back(taal.c_str());
+    taal_lijst.push_back(nullptr);
+    if (!talen.empty()) webkit_web_context_set_preferred_languages(context, taal_lijst.data());
 
     WebKitUserContentManager* inhoud = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(inhoud, "norvi", nullptr);
