@@ -20,8 +20,8 @@ bool gelijk(std::span<const uint8_t> data, size_t offset, std::string_view tekst
     return offset + tekst.size() <= data.size() && std::memcmp(data.data() + offset, tekst.data(), tekst.size()) == 0;
 }
 
-tl::expected<Bron, OsFout> open_pad(const std::string& pad, std::string naam) {
-    auto bestand = platform::open_om_te_lezen(pad);
+tl::expected<Bron, OsFout> open_pad(const std::string& pad, std::string naam, bool volg_link = true) {
+    auto bestand = volg_link ? platform::open_om_te_lezen(pad) : platform::open_zonder_link_te_lezen(pad);
     if (!bestand) return tl::unexpected(bestand.error());
     Bron bron;
     bron.naam = std::move(naam);
@@ -84,12 +84,14 @@ tl::expected<Bron, OsFout> open_toestel(uint32_t nummer) {
     return bron;
 }
 
-tl::expected<Bron, OsFout> open_kopie(const std::string& pad) {
+namespace {
+
+tl::expected<Bron, OsFout> open_kopie_als(const std::string& pad, bool volg_link) {
     std::string naam = pad;
     auto slash = pad.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < pad.size()) naam = pad.substr(slash + 1);
     if (naam == "." || naam == "..") naam = pad;
-    auto bron = open_pad(pad, naam);
+    auto bron = open_pad(pad, naam, volg_link);
     if (!bron) return bron;
     const auto& handvat = static_cast<PlatformBestand&>(*bron->bestand).handvat();
     auto grootte = platform::bestand_grootte(handvat);
@@ -107,6 +109,12 @@ tl::expected<Bron, OsFout> open_kopie(const std::string& pad) {
     bron->lengte = bron->eind = bruikbaar;
     return bron;
 }
+
+}  // namespace
+
+tl::expected<Bron, OsFout> open_kopie(const std::string& pad) { return open_kopie_als(pad, true); }
+
+tl::expected<Bron, OsFout> open_gekozen_kopie(const std::string& pad) { return open_kopie_als(pad, false); }
 
 Bron bron_uit(std::shared_ptr<BronBestand> bestand, uint64_t lengte, std::string naam) {
     Bron bron;

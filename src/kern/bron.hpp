@@ -68,6 +68,9 @@ tl::expected<Bron, OsFout> open_schijf(char letter);
 tl::expected<Bron, OsFout> open_toestel(uint32_t nummer);
 // An image file; a fixed VHD's 512-byte footer is left out.
 tl::expected<Bron, OsFout> open_kopie(const std::string& pad);
+// An image file that the page chose: as open_kopie, but a link as the last part of the path is
+// refused rather than followed.
+tl::expected<Bron, OsFout> open_gekozen_kopie(const std::string& pad);
 // A source over bytes held by the caller's BronBestand (tests, fuzzing); naam as given.
 Bron bron_uit(std::shared_ptr<BronBestand> bestand, uint64_t lengte, std::string naam);
 

@@ -108,7 +108,8 @@ tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const 
 tl::expected<HerstelTelling, std::string> herstel_pad(const Pad& p, uint64_t limiet, const HerstelPut& put) {
     if (platform::soort_van_pad(p.pad) == platform::PadSoort::Map)
         return tl::unexpected(std::string("Dit is een map; herstel ze met de knop Herstellen."));
-    auto bestand = platform::open_om_te_lezen(p.pad);
+    // The path comes from a listing: a link put there since is not followed out of it.
+    auto bestand = platform::open_zonder_link_te_lezen(p.pad);
     if (!bestand) return tl::unexpected(platform::fout_tekst(bestand.error()));
     Afgifte uit{put, {}};
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(PAD_STUK, limiet)), 0);

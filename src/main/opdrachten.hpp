@@ -23,4 +23,12 @@ Uitslag opdracht_herstel(const Omgeving& omgeving, const Oproep& oproep);
 Uitslag opdracht_vernietig(const Omgeving& omgeving, const Oproep& oproep);
 Uitslag opdracht_wis_vrije_ruimte(const Omgeving& omgeving, const Oproep& oproep);
 
+// The preview, the drive and disk queries and the remnant wipe (tasks).
+Uitslag opdracht_voorbeeld(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_schijven(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_toestellen(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_partities_kopie(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_partities_toestel(const Omgeving& omgeving, const Oproep& oproep);
+Uitslag opdracht_wis(const Omgeving& omgeving, const Oproep& oproep);
+
 }  // namespace norvi

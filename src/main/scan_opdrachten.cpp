@@ -189,6 +189,7 @@ Uitslag opdracht_start_scan(const Omgeving& omgeving, const Oproep& oproep) {
     if (!vraag) return tl::unexpected(vraag.error());
     auto& t = *omgeving.toestand;
     if (!claim_slot(t.scan_bezig)) return tl::unexpected(std::string("Er loopt al een scan."));
+    ++t.scan_generatie;
     auto stop = nieuwe_stopvlag();
     t.scan_stop.zet(stop);
     t.vondsten.neem();

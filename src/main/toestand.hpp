@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "beurten.hpp"
 #include "kern/bron.hpp"
 #include "kern/mod.hpp"
 
@@ -64,6 +65,10 @@ struct Toestand {
     Bewaakt<std::optional<uint32_t>> schijf_nr;     // physical disk number of a whole-disk scan
     std::atomic<bool> scan_bezig{false};            // the scan slot
     std::atomic<bool> taak_bezig{false};            // the task slot: restore, free-space wipe, destroy
+    // Counts the scans started: bumped by start_scan before it empties the result list, so that a
+    // wipe can tell whether the list and the source it changes still belong to the scan it began on.
+    std::atomic<uint64_t> scan_generatie{0};
+    Beurten voorbeelden;                            // turns of the previews running at once
 };
 
 // Claims a slot in one atomic step: true when it was free and is now ours.

@@ -25,6 +25,12 @@ constexpr Opdracht TABEL[] = {
     {"herstel", Loopt::Nu, opdracht_herstel},
     {"vernietig", Loopt::Nu, opdracht_vernietig},
     {"wis_vrije_ruimte", Loopt::Nu, opdracht_wis_vrije_ruimte},
+    {"voorbeeld", Loopt::Taak, opdracht_voorbeeld},
+    {"schijven", Loopt::Taak, opdracht_schijven},
+    {"toestellen", Loopt::Taak, opdracht_toestellen},
+    {"partities_kopie", Loopt::Taak, opdracht_partities_kopie},
+    {"partities_toestel", Loopt::Taak, opdracht_partities_toestel},
+    {"wis", Loopt::Taak, opdracht_wis},
 };
 
 }  // namespace

@@ -23,8 +23,10 @@ Bestand::~Bestand() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+tl::expected<Bestand, OsFout> open_lezen(const std::string& pad, int extra) {
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extra);
     if (fd < 0) return tl::unexpected(laatste_fout());
     Bestand bestand(fd);
     struct stat st {};
@@ -36,6 +38,12 @@ tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) {
     if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
     return bestand;
 }
+
+}  // namespace
+
+tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) { return open_lezen(pad, 0); }
+
+tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad) { return open_lezen(pad, O_NOFOLLOW); }
 
 tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
     struct stat st {};

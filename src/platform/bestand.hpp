@@ -34,6 +34,10 @@ private:
 // devices are accepted, a folder gives EISDIR and any other kind ENODEV.
 tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad);
 
+// The same for a path the user or the page chose: a link as the last part of the path is refused
+// (ELOOP) instead of followed, so a chosen name always reads the file it names.
+tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad);
+
 // IOCTL_DISK_GET_LENGTH_INFO: BLKGETSIZE64 for a block device, st_size for a file.
 tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand);
 
