@@ -20,7 +20,7 @@ import time
 import urllib.error
 import urllib.request
 
-ELEMENT = "element-6066-11e4-a52f-4a52f4a52f4a52f4"
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"  # the W3C key of an element reference
 GEKOZEN_NAAM = "brief.txt"  # deleted, clusters intact, a letter pattern: a text preview
 
 
@@ -34,7 +34,7 @@ class Stuurder:
         self.basis = "http://127.0.0.1:%d" % poort
         self.sessie = None
 
-    def vraag(self, methode, pad, inhoud=None):
+    def vraag(self, methode, pad, inhoud=None, streng=True):
         data = None if inhoud is None else json.dumps(inhoud).encode()
         verzoek = urllib.request.Request(self.basis + pad, data=data, method=methode,
                                          headers={"Content-Type": "application/json"})
@@ -42,6 +42,8 @@ class Stuurder:
             with urllib.request.urlopen(verzoek, timeout=60) as antwoord:
                 return json.loads(antwoord.read() or b"{}").get("value")
         except urllib.error.HTTPError as e:
+            if not streng:
+                return None
             fout("%s %s: %s" % (methode, pad, e.read().decode(errors="replace")[:600]))
 
     def start(self, programma):
@@ -68,7 +70,10 @@ class Stuurder:
         return self.s("/execute/async", "POST", {"script": script, "args": list(args)})
 
     def element(self, css):
-        return self.s("/element", "POST", {"using": "css selector", "value": css})[ELEMENT]
+        waarde = self.s("/element", "POST", {"using": "css selector", "value": css})
+        if not isinstance(waarde, dict) or ELEMENT not in waarde:
+            fout("element %s: %r" % (css, waarde))
+        return waarde[ELEMENT]
 
     def klik(self, css):
         self.s("/element/%s/click" % self.element(css), "POST", {})
@@ -78,7 +83,7 @@ class Stuurder:
 
     def stop(self):
         if self.sessie:
-            self.s("", "DELETE")
+            self.vraag("DELETE", "/session/" + self.sessie, streng=False)
             self.sessie = None
 
 
@@ -199,7 +204,7 @@ def hoofd():
             fout("%s niet bij de zoekresultaten: %r" % (GEKOZEN_NAAM, namen))
 
         # The details pane: a text preview of the deleted file.
-        d.klik('#lijst .rij-item[data-id="%d"] .k-naam' % item_id)
+        d.klik('#lijst .rij-item[data-id="%d"]' % item_id)
         voorbeeld = wacht("het tekstvoorbeeld", lambda: d.js(
             "var p = document.querySelector('#voorbeeld pre.tekstvoorbeeld'); return p ? p.textContent : null;"))
         if not gekozen["naam"] in d.js("return $('details').textContent;"):
