@@ -192,16 +192,10 @@ def hoofd():
         if getoond != min(einde["aantal"], 200):
             fout("de lijst toont %d rijen van %d" % (getoond, einde["aantal"]))
 
-        # Search as typed: after the delay only matching rows remain, the chosen file among them.
-        d.klik("#zoek")
-        d.typ("#zoek", "brief")
-        namen = wacht("de zoekresultaten", lambda: (lambda n: n if n and all("brief" in x.lower() for x in n) else None)(
-            d.js("return Array.from(document.querySelectorAll('#lijst .rij-item .k-naam')).map(function (e) { return e.textContent; });")))
-        item_id = d.js("var n = arguments[0], m = arguments[1];"
-                       "var it = st.items.find(function (i) { return i.naam === n && i.map === m; });"
-                       "return it ? it.id : null;", gekozen["naam"], gekozen["map"])
-        if item_id is None:
-            fout("%s niet bij de zoekresultaten: %r" % (GEKOZEN_NAAM, namen))
+        keuze_id = [it["id"] for it in pagina["items"] if (it["map"], it["naam"]) == (gekozen["map"], gekozen["naam"])]
+        if len(keuze_id) != 1:
+            fout("%s staat %d keer in de resultaten" % (GEKOZEN_NAAM, len(keuze_id)))
+        item_id = keuze_id[0]
 
         # The details pane: a text preview of the deleted file.
         d.klik('#lijst .rij-item[data-id="%d"]' % item_id)
@@ -211,9 +205,25 @@ def hoofd():
             fout("het detailvak noemt het bestand niet")
 
         if args.plaatje:
-            venster = subprocess.run(["xdotool", "search", "--name", "^NorviSalv"], capture_output=True, text=True).stdout.split()
-            subprocess.run(["import", "-window", venster[0] if venster else "root", args.plaatje], check=True)
+            wacht("de melding van het einde verdwijnt", lambda: d.js("return $('toast').classList.contains('verborgen');"), 10)
+            # The whole screen as the X server has it, cut to the window's own rectangle.
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^NorviSalv"],
+                                 capture_output=True, text=True).stdout.split()
+            if not ids:
+                fout("geen zichtbaar venster voor de schermafdruk")
+            info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
+            maat = {k.strip(): v.strip() for k, _, v in (r.partition(":") for r in info.splitlines()) if v}
+            vak = "%sx%s+%s+%s" % (maat["Width"], maat["Height"], maat["Absolute upper-left X"], maat["Absolute upper-left Y"])
+            subprocess.run(["import", "-window", "root", "-crop", vak, "+repage", args.plaatje], check=True)
             print("schermafdruk: " + args.plaatje, flush=True)
+
+        # Search as typed: after the delay only matching rows remain, the chosen file among them.
+        d.klik("#zoek")
+        d.typ("#zoek", "brief")
+        namen = wacht("de zoekresultaten", lambda: (lambda n: n if n and all("brief" in x.lower() for x in n) else None)(
+            d.js("return Array.from(document.querySelectorAll('#lijst .rij-item .k-naam')).map(function (e) { return e.textContent; });")))
+        if not d.js("return !!document.querySelector('#lijst .rij-item[data-id=\"' + arguments[0] + '\"]');", item_id):
+            fout("%s niet bij de zoekresultaten: %r" % (GEKOZEN_NAAM, namen))
 
         # Restore into the temporary folder, remembered by the page as the last target.
         doel = os.path.abspath(args.doel)

@@ -34,7 +34,9 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$tmp/doel"
 chmod 700 "$XDG_RUNTIME_DIR"
 # WebKitWebDriver starts the program with this environment; NORVI_PAGINA_LOG puts every answer and
 # event of the bridge on its standard output, which lands in $tmp/programma.
-export NO_AT_BRIDGE=1 NORVI_PAGINA_LOG=1 NORVI_AUTOMATISERING=1 MESA_SHADER_CACHE_DISABLE=true
+# Xvfb has no GPU: without the DMA-BUF renderer the page is drawn into the X window itself, so a
+# screenshot of the screen shows it.
+export NO_AT_BRIDGE=1 NORVI_PAGINA_LOG=1 NORVI_AUTOMATISERING=1 MESA_SHADER_CACHE_DISABLE=true WEBKIT_DISABLE_DMABUF_RENDERER=1
 
 # A free port on the loopback address for the driver.
 poort=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
