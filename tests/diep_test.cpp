@@ -266,13 +266,21 @@ TEST(DiepeScan, AlleenVrijeClustersVolgensDeClusterVanDeOffset) {
 }
 
 TEST(DiepeScan, OnleesbareStukkenWordenNullenEnGeteld) {
+    // Three bad units, one of them where the read after a jump over a found file begins (that read
+    // starts off the 4096-byte grid); also through a window that itself starts off the grid.
     Schaars s(20 * 1048576);
-    s.bestand->onleesbaar = {2, 3, 2600};
-    s.bestand->plant(16384, jpeg(100));
-    auto u = scan(s.bron, 512);
-    EXPECT_EQ(u.lijst.size(), 1u);
-    EXPECT_EQ(u.meldingen.back().first.tekst, "3 onleesbare blokken overgeslagen");
-    for (const auto& [v, partij] : u.meldingen) EXPECT_EQ(v.tekst, "3 onleesbare blokken overgeslagen");
+    s.bestand->onleesbaar = {2, 3, 2048};
+    s.bestand->plant(16384, bmp(8388608 - 16384 + 1536));
+    s.bestand->plant(8388608 + 4096, jpeg(100));
+    // Through the window at 512 the first read already ends inside unit 2048, and the read after
+    // the jump touches it again: each read counts the units it touches.
+    for (auto [begin, tekst] : {std::pair<uint64_t, const char*>{0, "3 onleesbare blokken overgeslagen"},
+                                {512, "4 onleesbare blokken overgeslagen"}}) {
+        Bron bron = bron_venster(s.bron, begin, s.bron.lengte);
+        auto u = scan(bron, 512);
+        EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{16384 - begin, 8388608 + 4096 - begin})) << begin;
+        for (const auto& [v, partij] : u.meldingen) EXPECT_EQ(v.tekst, tekst) << begin;
+    }
 }
 
 // Real files of every family planted at block starts in random bytes: each is found at its place,

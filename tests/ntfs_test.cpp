@@ -193,6 +193,18 @@ TEST(NtfsOpen, Record0EnBitmapSchade) {
     EXPECT_FALSE(v->bitmap);
     EXPECT_TRUE(kern::cluster_bezet(*v, 100));
 
+    // A bitmap that claims more than 1 GiB is not loaded.
+    auto groot = origineel;
+    size_t r6 = static_cast<size_t>(mft + 6 * 1024);
+    size_t pos = r6 + kern::lees_u16_le(groot, r6 + 20);
+    while (kern::lees_u32_le(groot, pos) != 0x80) pos += kern::lees_u32_le(groot, pos + 4);
+    ASSERT_EQ(groot[pos + 8], 1);
+    uint64_t twee_gib = uint64_t{2} << 30;
+    std::memcpy(groot.data() + pos + 48, &twee_gib, 8);
+    v = kern::ntfs_open(bron_van(groot));
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_FALSE(v->bitmap);
+
     // A source whose first sector cannot be read.
     struct Kapot : kern::BronBestand {
         tl::expected<size_t, kern::OsFout> lees(uint64_t, std::span<uint8_t>) override {

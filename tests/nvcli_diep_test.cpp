@@ -6,7 +6,10 @@
 #include <regex>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "hulp/hulp.hpp"
+#include "kern/bron.hpp"
 #include "kern/carve/diep.hpp"
 #include "kern/mod.hpp"
 
@@ -60,4 +63,55 @@ TEST(NvcliDiep, ElkGeplantBestandMetNaamMapEnLengte) {
     }
     EXPECT_EQ(i, bestanden.size());
     EXPECT_NE(uit.fout.find("[diep] 1000 \u2030 gevonden " + std::to_string(bestanden.size())), std::string::npos);
+}
+
+// A deleted JPEG whose file record was wiped lies in free clusters of an NTFS volume: only the deep
+// scan finds it, numbered on from the quick scan, with exactly its bytes; the deleted JPEG that the
+// quick scan found intact is not listed a second time.
+TEST(NvcliDiep, NtfsVrijeClustersNaDeSnelleScan) {
+    auto img = hulp::fixture("ntfs-gewist.img");
+    std::ifstream manifest(hulp::fixture("ntfs-gewist.img.manifest"));
+    struct Rij {
+        std::string naam, sha, staat, plek, kenmerken;
+        uint64_t grootte = 0;
+    };
+    std::vector<Rij> rijen;
+    std::string regel;
+    std::getline(manifest, regel);  // header
+    while (std::getline(manifest, regel)) {
+        std::vector<std::string> v;
+        std::stringstream ss(regel);
+        for (std::string veld; std::getline(ss, veld, '\t');) v.push_back(veld);
+        v.resize(13);
+        rijen.push_back({v[1], v[3], v[5], v[10], v[12], std::stoull(v[2])});
+    }
+    const Rij* gewist = nullptr;
+    for (const Rij& r : rijen)
+        if (r.naam.ends_with(".jpg") && r.kenmerken.find("recordgewist") != std::string::npos) gewist = &r;
+    ASSERT_TRUE(gewist);
+
+    for (const char* vrij : {"vrij", "-"}) {
+        auto uit = hulp::voer_uit({nvcli(), img.string(), "diep", vrij});
+        ASSERT_EQ(uit.status, 0) << uit.fout;
+        std::istringstream regels(uit.uit);
+        uint32_t snel = 0;
+        std::vector<std::string> diep;
+        for (std::string r; std::getline(regels, r);) {
+            if (r.find(" Snel ") != std::string::npos) ++snel;
+            if (r.find(" Diep ") != std::string::npos) diep.push_back(r);
+        }
+        ASSERT_EQ(diep.size(), 1u) << vrij << "\n" << uit.uit;
+        const std::string verwacht = fmt::format("{:>4} Diep Onbekend   0% {:>10} \\Diepe scan\\Foto's\\JPG_00001.jpg {}",
+                                                 snel + 1, gewist->grootte, kern::plek_tekst(std::stoull(gewist->plek)));
+        EXPECT_EQ(diep[0], verwacht) << vrij;
+    }
+
+    // The carved span holds exactly the deleted file's bytes.
+    auto bron = kern::open_kopie(img.string());
+    ASSERT_TRUE(bron);
+    std::vector<uint8_t> bytes(gewist->grootte);
+    ASSERT_TRUE(kern::lees_op(*bron, std::stoull(gewist->plek), bytes));
+    hulp::TijdelijkeMap map;
+    hulp::schrijf_bestand(map / "uit.jpg", bytes);
+    EXPECT_EQ(hulp::sha256(map / "uit.jpg"), gewist->sha);
 }

@@ -162,4 +162,24 @@ TEST_F(NvcliVolume, TweedePartitieVanMbrEnGpt) {
     }
 }
 
+TEST_F(NvcliVolume, OnleesbareBestandstabelGeeftEenVoortgangsregel) {
+    auto data = hulp::lees_bestand(volume_);
+    data[13] = 0xF3;
+    fs::path kapot = map_->pad / "kapot.img";
+    hulp::schrijf_bestand(kapot, data);
+    auto uit = nvcli({kapot.string()});
+    EXPECT_EQ(uit.status, 0);
+    auto f = regels(uit.fout);
+    ASSERT_EQ(f.size(), 2u) << uit.fout;
+    EXPECT_EQ(f[0], "[snel] 1000 \u2030 gevonden 0 Ongeldige NTFS-opstartsector");
+    EXPECT_EQ(regels(uit.uit).size(), 1u);  // the partition line only
+}
+
+TEST(KiesPartitie, EersteBekendeAndersDeEerste) {
+    std::vector<kern::Partitie> onbekend = {{1, 0, 10, "MBR 0x83", "?"}, {2, 10, 10, "MBR 0x83", "?"}};
+    EXPECT_EQ(nvcli::kies_partitie(onbekend).nr, 1u);
+    onbekend.push_back({3, 20, 10, "MBR 0x07", "NTFS"});
+    EXPECT_EQ(nvcli::kies_partitie(onbekend).nr, 3u);
+}
+
 }  // namespace

@@ -129,13 +129,19 @@ TEST(SchijvenLijst, TheMachinesOwnMountTable) {
         EXPECT_EQ(s.systeem, s.letter == 'C') << s.letter;
         EXPECT_FALSE(s.bestandssysteem.empty()) << s.letter;
     }
-    // C:'s disk number is its disk's place among the /sys/block disks.
-    auto nummer = kern::schijfnummer('C');
-    ASSERT_TRUE(nummer);
+    // C:'s disk number is its disk's place among the /sys/block disks. Other tests attach and detach
+    // loop devices meanwhile, which renumbers the disks: the two look-ups must agree in one of a few
+    // tries, taken close together.
     auto station = platform::station('C');
     auto schijf = platform::ouderschijf(station->apparaat);
     ASSERT_TRUE(schijf);
-    EXPECT_EQ(platform::fysieke_schijf(*nummer), "/dev/" + *schijf);
+    bool gelijk = false;
+    for (int poging = 0; poging < 20 && !gelijk; ++poging) {
+        auto nummer = kern::schijfnummer('C');
+        ASSERT_TRUE(nummer);
+        gelijk = platform::fysieke_schijf(*nummer) == "/dev/" + *schijf;
+    }
+    EXPECT_TRUE(gelijk);
 }
 
 TEST(SchijvenLijst, SystemDriveRule) {

@@ -291,4 +291,42 @@ TEST(SnelleScan, StopNaDeEerstePartijGeeftDieKandidatenBeoordeeld) {
     EXPECT_EQ(alles.size(), 1200u);
 }
 
+// Offset in the record of the value of its first file-name attribute.
+size_t naam_waarde(const std::vector<uint8_t>& data, size_t record) {
+    size_t pos = record + kern::lees_u16_le(data, record + 20);
+    while (kern::lees_u32_le(data, pos) != 0xFFFFFFFF) {
+        if (kern::lees_u32_le(data, pos) == 0x30) return pos + kern::lees_u16_le(data, pos + 20);
+        pos += kern::lees_u32_le(data, pos + 4);
+    }
+    ADD_FAILURE() << "geen naam";
+    return 0;
+}
+
+TEST(SnelleScan, EenMapDieZijnEigenOuderIsStoptNa64Namen) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    auto beeld = ntfs_hulp::bouw_volume(map.pad, "kring",
+                                        {"mkdir -p a/lus && head -c 9000 /dev/urandom > a/lus/f.bin", "rm -r a"}, 16);
+    auto data = hulp::lees_bestand(beeld);
+    auto record = ntfs_hulp::record_met_naam(data, "lus");
+    ASSERT_TRUE(record);
+    // The folder's parent reference becomes its own: record number and the sequence it has now,
+    // minus one as a deleted folder's children carry it.
+    auto boot = kern::Bytes(data).first(512);
+    uint64_t mft = kern::lees_u64_le(boot, 48) * 4096;
+    uint64_t nummer = (*record - mft) / 1024;
+    uint16_t volgnummer = static_cast<uint16_t>(kern::lees_u16_le(data, *record + 16) - 1);
+    uint64_t ref = nummer | static_cast<uint64_t>(volgnummer) << 48;
+    size_t waarde = naam_waarde(data, *record);
+    ASSERT_NE(waarde % 512, 504u);
+    std::memcpy(data.data() + waarde, &ref, 8);
+    auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "kring");
+    auto s = ntfs_hulp::scan(bron);
+    const auto* f = zoek(s.vondsten, "f.bin");
+    ASSERT_NE(f, nullptr);
+    std::string verwacht;
+    for (int i = 0; i < 64; ++i) verwacht += "\\lus";
+    EXPECT_EQ(f->map, verwacht);
+}
+
 }  // namespace

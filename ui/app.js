@@ -292,7 +292,7 @@ function soortWoord(soort) {
 function kaartNaam(d) { return (d.label || t(soortWoord(d.soort))) + " (" + d.letter + ":)"; }
 
 function kaartIcoon(soort) {
-  return soort === "netwerk" ? "🌐" : soort === "usb" ? "🔌" : soort === "sd" ? "💾" : "🖴";
+  return soort === "netwerk" ? "🌐" : soort === "usb" ? "🔌" : soort === "sd" ? "💾" : "💽";
 }
 
 function tekenKaarten() {
@@ -320,8 +320,9 @@ function schijfKaart(d) {
     on: { click: function () { kiesSchijf(d); } }
   },
     el("div", { class: "kaart-kop" }, el("span", { class: "kaart-icoon", text: kaartIcoon(d.soort) }),
-      el("div", { class: "kaart-naam", dir: "auto", text: schoon(kaartNaam(d)) }), badges),
-    el("div", { class: "zacht klein" }, naamEl(d.bestandssysteem || "?"), " · " + grootte(totaal)),
+      el("div", { class: "kaart-naam", text: schoon(kaartNaam(d)) })),
+    // The badges share the line of the file system, so the name keeps the card's width.
+    el("div", { class: "kaart-sub" }, el("span", { class: "zacht klein" }, naamEl(d.bestandssysteem || "?"), " · " + grootte(totaal)), badges),
     el("div", { class: "gebruik" }, el("div", { class: "gebruik-vul", style: "width:" + pct + "%" })),
     el("div", { class: "zacht klein", text: t("vrij_van", { v: grootte(vrij), t: grootte(totaal) }) }));
 }
@@ -804,7 +805,7 @@ function rijEl(it) {
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
     el("div", { class: "k-naam" }, extBadge(it), naamEl(it.naam, "naam")),
-    el("div", { class: "k-map zacht", dir: "auto", text: schoon(it.map) }),
+    el("div", { class: "k-map zacht", text: schoon(it.map) }),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));

@@ -25,6 +25,6 @@ std::optional<Treffer> bmp_lengte(Leesvenster& v) {
     return Treffer{"bmp", grootte};
 }
 
-const Herkenner bmp_herkenner{"BMP", "B", bmp_handtekening, bmp_lengte};
+const Herkenner bmp_herkenner{"BMP", "B", bmp_handtekening, bmp_lengte, "BM"};
 
 }  // namespace kern

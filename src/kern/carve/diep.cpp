@@ -15,7 +15,9 @@ namespace {
 
 using Klok = std::chrono::steady_clock;
 
+constexpr uint64_t EENHEID = 4096;  // the medium's read unit
 constexpr uint64_t KLEINSTE_PROEF = 32;
+constexpr uint64_t STUK = 1048576;  // the pieces a read is made in
 constexpr uint64_t GROOTSTE_PROEF = 64;
 constexpr auto MELD_INTERVAL = std::chrono::milliseconds(400);
 
@@ -28,6 +30,33 @@ const std::array<std::vector<const Herkenner*>, 256>& per_eerste_byte() {
         return uit;
     }();
     return index;
+}
+
+// Whether a block that begins with these two bytes (first byte high) can hold any signature: one bit
+// per pair, 8 KiB, so the test of a block start stays in the fastest cache.
+using Paren = std::array<uint64_t, 1024>;
+
+const Paren& mogelijke_paren() {
+    static const Paren tabel = [] {
+        Paren uit{};
+        auto zet = [&](unsigned paar) { uit[paar / 64] |= 1ULL << (paar % 64); };
+        for (const Herkenner* h : herkenners()) {
+            if (h->begin_paren.empty()) {
+                for (char c : h->eerste_bytes)
+                    for (unsigned tweede = 0; tweede < 256; ++tweede) zet(static_cast<uint8_t>(c) << 8 | tweede);
+            } else {
+                for (size_t i = 0; i + 1 < h->begin_paren.size(); i += 2)
+                    zet(static_cast<uint8_t>(h->begin_paren[i]) << 8 | static_cast<uint8_t>(h->begin_paren[i + 1]));
+            }
+        }
+        return uit;
+    }();
+    return tabel;
+}
+
+inline bool kan_beginnen(const Paren& paren, const uint8_t* blok) {
+    unsigned paar = static_cast<unsigned>(blok[0]) << 8 | blok[1];
+    return (paren[paar / 64] >> (paar % 64)) & 1;
 }
 
 const Herkenner* herken(Bytes probe) {
@@ -114,15 +143,17 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
     const uint64_t blok = geklemde_blokgrootte(blokgrootte);
     const uint64_t leesgrootte = leesgrootte_voor(blok);
     const uint64_t lengte = bron.lengte;
-    if (vrij && (vrij->bitmap.empty() && vrij->clustergrootte == 0)) vrij = nullptr;
-    // A bitmap without a usable cluster size cannot tell any block free.
     const bool alleen_vrij = vrij != nullptr;
+    // A bitmap without a usable cluster size cannot tell any block free.
     const bool geen_vrij_mogelijk = alleen_vrij && vrij->clustergrootte == 0;
 
-    std::vector<uint8_t> buffer(static_cast<size_t>(leesgrootte), 0);
+    // Room for the read to start and end on whole 4096-byte units of the medium (see below).
+    std::vector<uint8_t> opslag(static_cast<size_t>(leesgrootte + 2 * EENHEID), 0);
     std::vector<Vondst> vondsten;
     std::map<std::string, uint32_t, std::less<>> tellers;
     ZoekGeheugen geheugen;
+    std::vector<uint8_t> vensteropslag;  // reused by the window of each hit, which starts empty
+    std::vector<uint64_t> kandidaten;    // block starts of one read whose first two bytes may begin a signature
     uint64_t positie = 0;
     bool overslaan = false;
     uint64_t overslaan_tot = 0;
@@ -147,32 +178,80 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
 
         if (iets) {
             overslaan = false;
-            auto stuk = std::span<uint8_t>(buffer).first(static_cast<size_t>(std::min(leesgrootte, rest)));
-            GatenLezing lezing = lees_met_gaten(bron, positie, stuk);
-            onleesbaar += lezing.slecht;
-            const uint64_t gelezen = lezing.gedekt;
+            // After a jump over a found file the position is a multiple of the block size only;
+            // the read is widened to whole 4096-byte units of the medium so that the source reads
+            // straight into the buffer. The units are the same ones the narrower read touches, so
+            // the count of unreadable pieces does not change; only the bytes from positie on are
+            // probed.
+            const uint64_t te_lezen = std::min(leesgrootte, rest);
+            const uint64_t voor = std::min((bron.begin + positie) % EENHEID, positie);
+            const uint64_t eind = positie + te_lezen;
+            const uint64_t na = std::min((EENHEID - (bron.begin + eind) % EENHEID) % EENHEID, lengte - eind);
+            const uint64_t breed = voor + te_lezen + na;
+            const uint8_t* buffer = opslag.data() + voor;
+            const Paren& paren = mogelijke_paren();
 
-            for (uint64_t i = 0; i < blokken; ++i) {
-                const uint64_t off = i * blok;
-                if (off + KLEINSTE_PROEF > gelezen) break;
+            // One block start at buffer offset off, whose probe window is `venster` bytes long, and
+            // whose first two bytes can begin a signature (the loops below test that themselves:
+            // random data nearly always begins a block with a pair no signature begins with).
+            uint64_t binnen = 0;             // bytes from positie on that have arrived so far
+            uint32_t slecht_hier = 0;        // unreadable pieces of this read so far
+            auto probeer = [&](uint64_t i, uint64_t off, uint64_t venster) {
                 const uint64_t h = positie + off;
-                if (overslaan && h < overslaan_tot) continue;
-                if (!gekozen(i)) continue;
-                Bytes probe(buffer.data() + off, static_cast<size_t>(std::min(GROOTSTE_PROEF, gelezen - off)));
-                const Herkenner* herkenner = herken(probe);
-                if (!herkenner) continue;
-                if (!bekend.empty() && bekend.contains(h)) continue;
-                Leesvenster venster = venster_op(bron, h, &geheugen);
-                auto treffer = herkenner->lengte(venster);
-                if (!treffer || treffer->lengte == 0) continue;
+                if (overslaan && h < overslaan_tot) return;
+                if (!gekozen(i)) return;
+                const Herkenner* herkenner = herken(Bytes(buffer + off, static_cast<size_t>(venster)));
+                if (!herkenner) return;
+                if (!bekend.empty() && bekend.contains(h)) return;
+                Leesvenster lv = venster_op(bron, h, &geheugen);
+                lv.bytes = std::move(vensteropslag);  // the memory of the previous hit's window
+                lv.bytes.clear();
+                // What this read brought in from the hit on serves the rule's first reads, as long
+                // as every piece of it could be read (else the rule reads, and fails, for itself).
+                if (slecht_hier == 0) lv.voorraad = Bytes(buffer + off, static_cast<size_t>(binnen - off));
+                auto treffer = herkenner->lengte(lv);
+                vensteropslag = std::move(lv.bytes);
+                if (!treffer || treffer->lengte == 0) return;
                 auto einde = som(h, treffer->lengte);
-                if (!einde || *einde > lengte) continue;
+                if (!einde || *einde > lengte) return;
                 uint32_t volgnummer = ++tellers[treffer->woord];
                 vondsten.push_back(diepe_vondst(h, *treffer, volgnummer));
                 if (treffer->lengte < GROTE_VONDST) {
                     overslaan_tot = *einde + (blok - *einde % blok) % blok;
                     overslaan = true;
                 }
+            };
+
+            // The read is made in pieces of 1 MiB into the one buffer, and the first two bytes of
+            // each block start of a piece are looked at as soon as it has arrived, while they are
+            // still in the cache; the few block starts that pass are probed in order once the whole
+            // read is in, so the bytes, the probe windows and the results are those of one read.
+            // After a jump over a found file the position is a multiple of the block size only: the
+            // read is widened to whole 4096-byte units of the medium, so that the source reads
+            // straight into the buffer. Pieces start on those units too, so each unit is read (and
+            // counted when unreadable) exactly as by one narrow read; only bytes from positie on
+            // are probed.
+            kandidaten.clear();
+            uint64_t gedekt = 0;  // bytes of the widened read that arrived
+            uint64_t i = 0;       // the next block to look at
+            for (uint64_t van = 0; van < breed;) {
+                const uint64_t n = std::min(STUK - (bron.begin + positie - voor + van) % EENHEID, breed - van);
+                GatenLezing lezing =
+                    lees_met_gaten(bron, positie - voor + van, std::span<uint8_t>(opslag).subspan(van, n));
+                onleesbaar += lezing.slecht;
+                slecht_hier += lezing.slecht;
+                gedekt += lezing.gedekt;
+                van += n;
+                binnen = gedekt > voor ? std::min(gedekt - voor, te_lezen) : 0;
+                for (; i < blokken && i * blok + KLEINSTE_PROEF <= binnen; ++i)
+                    if (kan_beginnen(paren, buffer + i * blok)) kandidaten.push_back(i);
+                if (lezing.gedekt < n) break;  // the source ended early: nothing further arrives
+            }
+            const uint64_t gelezen = binnen;
+            for (uint64_t k : kandidaten) {
+                const uint64_t off = k * blok;
+                if (off + KLEINSTE_PROEF > gelezen) break;
+                probeer(k, off, std::min(GROOTSTE_PROEF, gelezen - off));
             }
         }
 
@@ -181,7 +260,8 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
         positie = volgende;
 
         auto nu = Klok::now();
-        if (nu - laatste_melding > MELD_INTERVAL || positie >= lengte) {
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(nu - laatste_melding) > MELD_INTERVAL ||
+            positie >= lengte) {
             meld(promille_van(positie, lengte));
             laatste_melding = nu;
         }

@@ -23,6 +23,6 @@ std::optional<Treffer> eps_lengte(Leesvenster& v) {
     return Treffer{"eps", einde};
 }
 
-const Herkenner eps_herkenner{"EPS", "\xC5", eps_handtekening, eps_lengte};
+const Herkenner eps_herkenner{"EPS", "\xC5", eps_handtekening, eps_lengte, "\xC5\xD0"};
 
 }  // namespace kern

@@ -52,6 +52,6 @@ std::optional<Treffer> gif_lengte(Leesvenster& v) {
     return std::nullopt;
 }
 
-const Herkenner gif_herkenner{"GIF", "G", gif_handtekening, gif_lengte};
+const Herkenner gif_herkenner{"GIF", "G", gif_handtekening, gif_lengte, "GI"};
 
 }  // namespace kern

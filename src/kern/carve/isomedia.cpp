@@ -75,6 +75,6 @@ bool iso_handtekening(Bytes probe) {
 }
 }  // namespace
 
-const Herkenner iso_herkenner{"ISO media", std::string_view("\0", 1), iso_handtekening, iso_lengte};
+const Herkenner iso_herkenner{"ISO media", std::string_view("\0", 1), iso_handtekening, iso_lengte, std::string_view("\0\0", 2)};
 
 }  // namespace kern

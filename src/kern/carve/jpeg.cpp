@@ -66,6 +66,6 @@ std::optional<Treffer> jpg_lengte(Leesvenster& v) {
     }
 }
 
-const Herkenner jpeg_herkenner{"JPEG", "\xFF", jpeg_handtekening, jpg_lengte};
+const Herkenner jpeg_herkenner{"JPEG", "\xFF", jpeg_handtekening, jpg_lengte, "\xFF\xD8"};
 
 }  // namespace kern

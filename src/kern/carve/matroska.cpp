@@ -52,6 +52,6 @@ namespace {
 bool matroska_handtekening(Bytes probe) { return begint_met(probe, "\x1A\x45\xDF\xA3"); }
 }  // namespace
 
-const Herkenner matroska_herkenner{"Matroska", "\x1A", matroska_handtekening, mkv_lengte};
+const Herkenner matroska_herkenner{"Matroska", "\x1A", matroska_handtekening, mkv_lengte, "\x1A\x45"};
 
 }  // namespace kern

@@ -79,6 +79,6 @@ namespace {
 bool mp3_handtekening(Bytes probe) { return begint_met(probe, "ID3") && probe[3] >= 2 && probe[3] <= 4; }
 }  // namespace
 
-const Herkenner mp3_herkenner{"MP3", "I", mp3_handtekening, mp3_lengte};
+const Herkenner mp3_herkenner{"MP3", "I", mp3_handtekening, mp3_lengte, "ID"};
 
 }  // namespace kern

@@ -95,6 +95,6 @@ namespace {
 bool ole_handtekening(Bytes probe) { return begint_met(probe, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
 }  // namespace
 
-const Herkenner ole_herkenner{"OLE", "\xD0", ole_handtekening, ole_lengte};
+const Herkenner ole_herkenner{"OLE", "\xD0", ole_handtekening, ole_lengte, "\xD0\xCF"};
 
 }  // namespace kern

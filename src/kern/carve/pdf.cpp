@@ -154,6 +154,6 @@ namespace {
 bool pdf_handtekening(Bytes probe) { return begint_met(probe, "%PDF-"); }
 }  // namespace
 
-const Herkenner pdf_herkenner{"PDF", "%", pdf_handtekening, pdf_lengte};
+const Herkenner pdf_herkenner{"PDF", "%", pdf_handtekening, pdf_lengte, "%P"};
 
 }  // namespace kern

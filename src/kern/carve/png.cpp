@@ -30,6 +30,6 @@ std::optional<Treffer> png_lengte(Leesvenster& v) {
     }
 }
 
-const Herkenner png_herkenner{"PNG", "\x89", png_handtekening, png_lengte};
+const Herkenner png_herkenner{"PNG", "\x89", png_handtekening, png_lengte, "\x89P"};
 
 }  // namespace kern

@@ -23,6 +23,6 @@ namespace {
 bool postscript_handtekening(Bytes probe) { return begint_met(probe, "%!PS-Adobe"); }
 }  // namespace
 
-const Herkenner postscript_herkenner{"PostScript", "%", postscript_handtekening, ps_lengte};
+const Herkenner postscript_herkenner{"PostScript", "%", postscript_handtekening, ps_lengte, "%!"};
 
 }  // namespace kern

@@ -70,6 +70,6 @@ std::optional<Treffer> psd_lengte(Leesvenster& v) {
     return Treffer{groot ? "psb" : "psd", *einde};
 }
 
-const Herkenner psd_herkenner{"PSD", "8", psd_handtekening, psd_lengte};
+const Herkenner psd_herkenner{"PSD", "8", psd_handtekening, psd_lengte, "8B"};
 
 }  // namespace kern

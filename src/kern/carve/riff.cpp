@@ -24,6 +24,6 @@ bool riff_handtekening(Bytes probe) {
 }
 }  // namespace
 
-const Herkenner riff_herkenner{"RIFF", "R", riff_handtekening, riff_lengte};
+const Herkenner riff_herkenner{"RIFF", "R", riff_handtekening, riff_lengte, "RI"};
 
 }  // namespace kern

@@ -152,6 +152,6 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     return Treffer{std::string(soortwoord(cr_kop, dng, merk.value_or(""))), einde};
 }
 
-const Herkenner tiff_herkenner{"TIFF", "IM", tiff_handtekening, tiff_lengte};
+const Herkenner tiff_herkenner{"TIFF", "IM", tiff_handtekening, tiff_lengte, "IIMM"};
 
 }  // namespace kern

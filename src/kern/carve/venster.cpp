@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace kern {
 
@@ -23,9 +22,9 @@ std::optional<size_t> zoek_in(Bytes hooi, Bytes naald) {
         if (!p) return std::nullopt;
         return static_cast<size_t>(static_cast<const uint8_t*>(p) - hooi.data());
     }
-    auto it = std::search(hooi.begin(), hooi.end(), std::boyer_moore_horspool_searcher(naald.begin(), naald.end()));
-    if (it == hooi.end()) return std::nullopt;
-    return static_cast<size_t>(it - hooi.begin());
+    const void* p = memmem(hooi.data(), hooi.size(), naald.data(), naald.size());
+    if (!p) return std::nullopt;
+    return static_cast<size_t>(static_cast<const uint8_t*>(p) - hooi.data());
 }
 
 // Records that no start of the needle lies in [van, tot); gevonden: it starts at tot. Joins the
@@ -60,6 +59,7 @@ Leesvenster venster_op(const Bron& bron, uint64_t basis, ZoekGeheugen* geheugen)
 std::optional<Bytes> lees_venster(Leesvenster& v, uint64_t offset, uint64_t lengte) {
     auto einde = som(offset, lengte);
     if (!einde || *einde > v.grens) return std::nullopt;
+    if (*einde <= v.voorraad.size()) return v.voorraad.subspan(static_cast<size_t>(offset), static_cast<size_t>(lengte));
     if (v.begin && offset >= *v.begin && *einde - *v.begin <= v.bytes.size())
         return Bytes(v.bytes).subspan(static_cast<size_t>(offset - *v.begin), static_cast<size_t>(lengte));
     if (lengte > GROOTSTE_LEZING) return std::nullopt;
@@ -105,14 +105,14 @@ std::optional<uint64_t> zoek_vooruit(Leesvenster& v, uint64_t vanaf, Bytes naald
             pos = tot;
             continue;
         }
-        // Search what the window already holds from pos on; read a new step only beyond it.
+        // Search what is already in memory from pos on (the walk's bytes, then the window); read a
+        // new step only beyond it. Never past grens, which a rule may have narrowed.
         Bytes deel;
-        if (v.begin && pos >= *v.begin && pos - *v.begin < v.bytes.size() &&
-            v.bytes.size() - (pos - *v.begin) >= m) {
-            // never past grens: a caller may have narrowed the reader below what the window holds
-            const uint64_t in_venster = v.bytes.size() - (pos - *v.begin);
-            deel = Bytes(v.bytes).subspan(static_cast<size_t>(pos - *v.begin),
-                                          static_cast<size_t>(std::min(in_venster, v.grens - pos)));
+        if (pos < v.voorraad.size() && v.voorraad.size() - pos >= m) {
+            deel = v.voorraad.subspan(static_cast<size_t>(pos));
+        } else if (v.begin && pos >= *v.begin && pos - *v.begin < v.bytes.size() &&
+                   v.bytes.size() - (pos - *v.begin) >= m) {
+            deel = Bytes(v.bytes).subspan(static_cast<size_t>(pos - *v.begin));
         } else {
             auto stap = lees_venster(v, pos, std::min(m + ZOEKSTAP, v.grens - pos));
             if (!stap) {
@@ -121,6 +121,7 @@ std::optional<uint64_t> zoek_vooruit(Leesvenster& v, uint64_t vanaf, Bytes naald
             }
             deel = *stap;
         }
+        deel = deel.first(static_cast<size_t>(std::min<uint64_t>(deel.size(), v.grens - pos)));
         if (auto i = zoek_in(deel, naald)) {
             gevonden = pos + *i;
             break;

@@ -5,7 +5,8 @@
 //
 // Adding a file family:
 //   1. Write src/kern/carve/<familie>.cpp (the build picks it up). In it define the signature test,
-//      the length rule and one `const Herkenner <familie>_herkenner{...}` in namespace kern.
+//      the length rule and one `const Herkenner <familie>_herkenner{...}` in namespace kern (with
+//      the pairs of first two bytes its signature accepts, see begin_paren).
 //   2. Declare it in carve/herkenners.hpp and add it to the table in carve/herkenners.cpp.
 //   3. Test the length rule on a Leesvenster over a GeheugenBestand (venster_op below) and give it a
 //      fuzz target: tests/fuzz/fuzz_<familie>.cpp, bytes in, rule run, nothing else.
@@ -65,6 +66,9 @@ struct Leesvenster {
     std::optional<uint64_t> begin;       // hit-relative start of the buffered window
     std::vector<uint8_t> bytes;          // the buffered window
     ZoekGeheugen* geheugen = nullptr;    // the run's search memory; none: every search starts afresh
+    // Bytes from the hit on that the walk has already read whole (no unreadable piece among them):
+    // reads that lie inside them are served from there instead of from the source again.
+    Bytes voorraad;
 };
 
 // A fresh window reader on the hit at `basis` of `bron`.
@@ -109,6 +113,10 @@ struct Herkenner {
                                     // asks this recogniser about blocks that begin with one of them
     bool (*handtekening)(Bytes probe) = nullptr;                   // probe: 32..64 bytes
     std::optional<Treffer> (*lengte)(Leesvenster& venster) = nullptr;
+    // The pairs of first two bytes its signature can begin with, two bytes each ("II" "MM" for
+    // TIFF). Empty: any second byte after one of eerste_bytes. The walk tests a block's first two
+    // bytes against these before anything else, so list every pair the signature accepts.
+    std::string_view begin_paren = {};
 };
 
 // Whether `data` begins with `tekst` (a short helper every signature test needs).

@@ -18,6 +18,6 @@ namespace {
 bool zevenzip_handtekening(Bytes probe) { return begint_met(probe, std::string_view("7z\xBC\xAF\x27\x1C\x00", 7)); }
 }  // namespace
 
-const Herkenner zevenzip_herkenner{"7z", "7", zevenzip_handtekening, zevenzip_lengte};
+const Herkenner zevenzip_herkenner{"7z", "7", zevenzip_handtekening, zevenzip_lengte, "7z"};
 
 }  // namespace kern

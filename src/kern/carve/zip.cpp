@@ -164,6 +164,6 @@ namespace {
 bool zip_handtekening(Bytes probe) { return begint_met(probe, "PK\x03\x04"); }
 }  // namespace
 
-const Herkenner zip_herkenner{"ZIP", "P", zip_handtekening, zip_lengte};
+const Herkenner zip_herkenner{"ZIP", "P", zip_handtekening, zip_lengte, "PK"};
 
 }  // namespace kern
