@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Drives norvi_salv's real window through WebKitWebDriver (the W3C protocol over the loopback
 address, standard library only) as a user would: choose an image copy, scan it, see its deleted
-files, search, open one in the details pane and restore it. What the backend sends is checked in
+files, search, open one in the details pane and restore it; then a second start of the program
+hands a folder to destroy to the running window, which destroys it once confirmed. What the
+backend sends is checked in
 the bridge's log (NORVI_PAGINA_LOG=1): start_scan answered, "voortgang" events before
 "scan_klaar", and the results queryable with "resultaten".
 
@@ -69,14 +71,14 @@ class Stuurder:
     def js_async(self, script, *args):
         return self.s("/execute/async", "POST", {"script": script, "args": list(args)})
 
-    def element(self, css):
-        waarde = self.s("/element", "POST", {"using": "css selector", "value": css})
+    def element(self, css, using="css selector"):
+        waarde = self.s("/element", "POST", {"using": using, "value": css})
         if not isinstance(waarde, dict) or ELEMENT not in waarde:
             fout("element %s: %r" % (css, waarde))
         return waarde[ELEMENT]
 
-    def klik(self, css):
-        self.s("/element/%s/click" % self.element(css), "POST", {})
+    def klik(self, css, using="css selector"):
+        self.s("/element/%s/click" % self.element(css, using), "POST", {})
 
     def typ(self, css, tekst):
         self.s("/element/%s/value" % self.element(css), "POST", {"text": tekst})
@@ -246,6 +248,33 @@ def hoofd():
             if not f.read().startswith(voorbeeld):
                 fout("het voorbeeld is niet het begin van het bestand")
         print("hersteld: %s (%s)" % (os.path.relpath(hersteld[0], doel), gekozen["sha256"]), flush=True)
+
+        # Destroy from outside, as the file manager's menu does: a second start hands the paths to the
+        # running window, which shows them on the destroy screen; confirmed there, they are gone.
+        d.klik("//div[@id='venster']//button[not(@id)]", "xpath")  # closes the restore report
+        weg = os.path.join(os.path.dirname(doel), "weg")
+        os.makedirs(os.path.join(weg, "binnen"))
+        for naam, grootte in (("los.txt", 5000), ("binnen/groot.bin", 300000)):
+            with open(os.path.join(weg, naam), "wb") as f:
+                f.write(os.urandom(grootte))
+        tweede = subprocess.run([args.programma, "--vernietig", weg], capture_output=True, text=True, timeout=30)
+        if tweede.returncode != 0:
+            fout("tweede start: %d %s" % (tweede.returncode, tweede.stderr[-400:]))
+        wacht("de paden op het vernietigscherm", lambda: d.js(
+            "return !$('scherm-wissen').classList.contains('verborgen') && vst.paden.length === 1 && vst.paden[0] === arguments[0];",
+            weg))
+        if not d.js("return $('knop-v-start').disabled;"):
+            fout("vernietigen kan starten zonder de bevestiging")
+        d.klik("#v-zeker")
+        d.klik("#knop-v-start")
+        d.klik("#v-ja")
+        wacht("het vernietigverslag", lambda: d.js("return !$('v-verslag').classList.contains('verborgen');"), 30)
+        einde = gebeurtenissen(args.logboek, "vernietig_klaar")
+        if len(einde) != 1 or einde[0][1].get("overgeslagen"):
+            fout("vernietig_klaar: %r" % einde)
+        if os.path.exists(weg):
+            fout("de vernietigde map bestaat nog: %r" % [os.path.join(w, n) for w, _, ns in os.walk(weg) for n in ns])
+        print("vernietigd: %s" % json.dumps(einde[0][1]), flush=True)
 
         fouten = [r for r in log_regels(args.logboek) if r.startswith("CONSOLE") and "ERROR" in r]
         if fouten:

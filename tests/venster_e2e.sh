@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program, the real page and the real backend in a real window, driven as a user would
 # through WebKit's WebDriver: scan an NTFS image copy, list its deleted files, preview one and
-# restore it into a temporary folder (venster_e2e.py does the steps).
+# restore it into a temporary folder, then destroy a folder handed over by a second start
+# (venster_e2e.py does the steps).
 #   venster_e2e.sh <norvi_salv> <image> [screenshot.png]
 # Ends with 77 (skipped) when the image has not been built.
 set -euo pipefail
