@@ -187,7 +187,9 @@ tl::expected<NtfsVolume, std::string> ntfs_open(const Bron& bron) {
     NtfsVolume volume;
     volume.sectorgrootte = lees_u16_le(boot, 11);
     uint8_t spc_byte = boot[13];
-    uint64_t sectoren_per_cluster = spc_byte <= 128 ? spc_byte : uint64_t{1} << (256 - spc_byte);
+    // 129 and up mean 2^(256 - v) sectors; a power beyond 2^31 is no cluster any volume has (and
+    // would shift past the width of the number), so it reads as 0: an invalid boot sector.
+    uint64_t sectoren_per_cluster = spc_byte <= 128 ? spc_byte : 256 - spc_byte < 32 ? uint64_t{1} << (256 - spc_byte) : 0;
     auto cluster = product(volume.sectorgrootte, sectoren_per_cluster);
     if (!cluster || *cluster == 0 || *cluster > GROOTSTE_CLUSTER)
         return tl::unexpected(std::string("Ongeldige NTFS-opstartsector"));

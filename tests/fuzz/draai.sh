@@ -18,6 +18,16 @@ for doel in "$bouw"/tests/fuzz/fuzz_*; do
     done < "$hier/$naam.seeds"
   fi
   echo "-- $naam"
-  "$doel" -max_total_time="$seconden" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$werk" 2>&1 | tail -n 3
-  rm -rf "$werk"
+  vondsten=$(mktemp -d)
+  log="$vondsten/log"
+  # A finding is written to its own folder, never into the source tree, and its report is shown whole.
+  if ! "$doel" -max_total_time="$seconden" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$vondsten/" "$werk" > "$log" 2>&1; then
+    grep -v -E '^(#[0-9]|INFO:|MS:)' "$log" | tail -n 40
+    echo "fuzz: $naam vond een fout; invoer in $vondsten"
+    rm -rf "$werk"
+    exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$werk" "$vondsten"
 done
