@@ -178,11 +178,6 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
 
         if (iets) {
             overslaan = false;
-            // After a jump over a found file the position is a multiple of the block size only;
-            // the read is widened to whole 4096-byte units of the medium so that the source reads
-            // straight into the buffer. The units are the same ones the narrower read touches, so
-            // the count of unreadable pieces does not change; only the bytes from positie on are
-            // probed.
             const uint64_t te_lezen = std::min(leesgrootte, rest);
             const uint64_t voor = std::min((bron.begin + positie) % EENHEID, positie);
             const uint64_t eind = positie + te_lezen;
