@@ -176,6 +176,13 @@ int main(int argc, char** argv) {
     auto niets = [](kern::Voortgang, std::vector<kern::Vondst>) {};
     auto scan = meet([&] { vondsten.clear(); }, [&] { vondsten = kern::snelle_scan(*volume, *bron, false, stop, niets); });
 
+    // The same walk and judgement without the bitmap: no first-cluster reads, so what remains is the
+    // parsing of the file table and the building of the results.
+    kern::NtfsVolume zonder_bitmap = *volume;
+    zonder_bitmap.bitmap.reset();
+    auto kaal = meet([&] { vondsten.clear(); },
+                     [&] { vondsten = kern::snelle_scan(zonder_bitmap, *bron, false, stop, niets); });
+
     vondsten.clear();
     vondsten.shrink_to_fit();
     uint64_t rss_voor = status_kib("VmRSS:");
@@ -188,6 +195,8 @@ int main(int argc, char** argv) {
                ruw.warm, scan.warm / ruw.warm, records / (scan.warm / 1000));
     fmt::print("  koud: scan {:.1f} ms, ruw lezen {:.1f} ms; scan/ruw {:.2f}x; {:.0f} records/s\n", scan.koud, ruw.koud,
                scan.koud / ruw.koud, records / (scan.koud / 1000));
+    fmt::print("  zonder de inhoudscontrole (geen bitmap): warm {:.1f} ms ({:.2f}x), koud {:.1f} ms ({:.2f}x)\n", kaal.warm,
+               kaal.warm / ruw.warm, kaal.koud, kaal.koud / ruw.koud);
     fmt::print("  piekgeheugen van de scan: {:.1f} MiB boven {:.1f} MiB (de partijbuffer is 4 MiB; de rest zijn mappen en "
                "kandidaten; het volume is {:.0f} MiB)\n",
                (piek > rss_voor ? piek - rss_voor : 0) / 1024.0, rss_voor / 1024.0, bron->lengte / 1048576.0);

@@ -1,6 +1,7 @@
 // The remnant-wipe command through the dispatcher: on a scanned copy of a builder NTFS image, on a
 // partition window of a disk image, on a mounted mapped drive, for recycle-bin and read-only
 // results, and the guards that keep a wipe from changing a newer scan's source and list.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -85,7 +86,16 @@ TEST_F(Wis, InEenGescandeKopie) {
     auto oude_bron = omgeving.toestand->scan_bron.kopie();
     ASSERT_TRUE(oude_bron);
 
+    // The task slot is held while the wipe runs, so no restore or destroy starts beside it.
+    std::atomic<bool> klaar{false}, slot_gezien{false};
+    std::thread kijker([&] {
+        while (!klaar)
+            if (omgeving.toestand->taak_bezig.load()) slot_gezien = true;
+    });
     auto u = roep("wis", fmt::format(R"({{"ids":[{},{},{},99999],"passen":0}})", brief, bin, brief));
+    klaar = true;
+    kijker.join();
+    EXPECT_TRUE(slot_gezien);
     ASSERT_TRUE(u.has_value()) << u.error();
     EXPECT_EQ((*u)["gewist"], 2) << u->dump();
     EXPECT_EQ((*u)["gewiste_ids"], json::array({bin, brief}));

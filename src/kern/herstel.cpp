@@ -184,11 +184,11 @@ tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bro
     return tl::unexpected(std::get<Melding>(vondst.inhoud).tekst);
 }
 
-Uitvoer nieuwe_uitvoer(platform::Bestand bestand) {
+Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer) {
     Uitvoer uit;
     uit.bestand = std::move(bestand);
-    uit.buffer.reset(new uint8_t[STUK]);
-    uit.grootte = STUK;
+    uit.grootte = std::clamp<size_t>(buffer, 1, STUK);
+    uit.buffer.reset(new uint8_t[uit.grootte]);
     return uit;
 }
 
@@ -303,7 +303,9 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     if (!bestand)
         return tl::unexpected(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(platform::fout_van_code(EEXIST))));
 
-    Uitvoer uitvoer = nieuwe_uitvoer(std::move(*bestand));
+    // A small file gets a buffer of its own size: no 4 MiB mapped and unmapped for every file. A file
+    // that turns out larger (a readable file that grew) is still written whole, the buffer just fills.
+    Uitvoer uitvoer = nieuwe_uitvoer(std::move(*bestand), static_cast<size_t>(std::clamp<uint64_t>(vondst.grootte, 4096, STUK)));
     auto telling = herstel_inhoud(bron, vondst, GEEN_LIMIET, [&uitvoer](std::span<const uint8_t> stuk) {
         return schrijf_uitvoer(uitvoer, stuk);
     });

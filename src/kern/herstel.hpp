@@ -45,7 +45,8 @@ struct Uitvoer {
     size_t grootte = 0;
     size_t gevuld = 0;
 };
-Uitvoer nieuwe_uitvoer(platform::Bestand bestand);
+// The buffer holds `buffer` bytes (at most 4 MiB); a file known to be smaller needs no more than itself.
+Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer = 4194304);
 tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& uitvoer, std::span<const uint8_t> stuk);
 // Writes what is buffered and reports its error (the end of a successful restore).
 tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& uitvoer);

@@ -59,8 +59,7 @@ RunLijst lees_runlijst(std::span<const uint8_t> bytes) {
         for (uint8_t k = 0; k < l; ++k) aantal |= static_cast<uint64_t>(bytes[pos + 1 + k]) << (8 * k);
         if (o == 0) {
             // A sparse run: no clusters on disk, the running cluster number stays.
-            uint64_t nul = 0;
-            uit.stukken.push_back(Stuk{false, nul, aantal});
+            uit.stukken.push_back(Stuk{false, 0, aantal});
         } else {
             uint64_t ruw = 0;
             for (uint8_t k = 0; k < o; ++k) ruw |= static_cast<uint64_t>(bytes[pos + 1 + l + k]) << (8 * k);

@@ -266,60 +266,70 @@ constexpr const char* TEKST_GECOMPRIMEERD =
     "Dit bestand was gecomprimeerd door Windows; dat kan NorviSalv 0.1 nog niet terugzetten.";
 constexpr const char* TEKST_VERSLEUTELD = "Dit bestand was versleuteld met Windows-EFS en is zonder de sleutel niet leesbaar.";
 
-void beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting,
-                          const Bron& bron, std::vector<uint8_t>& kop) {
+// The bitmap's judgement of a deleted file; true when its first bytes still have to be read.
+bool beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting) {
     if (!volume.bitmap) {
         v.staat = Staat::Onbekend;
         v.intact = 0;
-    } else if (data.stukken.empty()) {
+        return false;
+    }
+    if (data.stukken.empty()) {
+        v.staat = Staat::Goed;
+        v.intact = 100;
+        return false;
+    }
+    unsigned __int128 totaal = 0, bezet = 0;
+    for (const Stuk& s : data.stukken) {
+        if (!s.aanwezig || !som(s.lcn, s.aantal)) continue;
+        totaal += s.aantal;
+        bezet += bezetting.bezet(s.lcn, s.aantal);
+    }
+    if (totaal == 0) {
         v.staat = Staat::Goed;
         v.intact = 100;
     } else {
-        unsigned __int128 totaal = 0, bezet = 0;
-        for (const Stuk& s : data.stukken) {
-            if (!s.aanwezig || !som(s.lcn, s.aantal)) continue;
-            totaal += s.aantal;
-            bezet += bezetting.bezet(s.lcn, s.aantal);
-        }
-        if (totaal == 0) {
-            v.staat = Staat::Goed;
-            v.intact = 100;
-        } else {
-            v.intact = static_cast<uint8_t>((totaal - bezet) * 100 / totaal);
-            v.staat = bezet == 0 ? Staat::Goed : bezet == totaal ? Staat::Overschreven : Staat::Deels;
-        }
-        // The first bytes tell whether the data is still the file's: only when the file really
-        // begins with clusters (a file that begins sparse is not judged by a later part of it).
-        bool begint_aanwezig = data.stukken.front().aanwezig;
-        if ((v.staat == Staat::Goed || v.staat == Staat::Deels) && begint_aanwezig && v.plek &&
-            !cluster_bezet(volume, data.stukken.front().lcn)) {
-            kop.assign(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)), 0);
-            if (lees_op(bron, *v.plek, kop)) {
-                size_t n = static_cast<size_t>(std::min<uint64_t>(v.grootte, kop.size()));
-                bool nullen = std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; });
-                if (nullen) {
-                    v.opm = "inhoud is nullen (gewist)";
-                    v.staat = Staat::Overschreven;
-                    v.intact = 0;
-                } else if (begin_past_bij_soort(v.ext, kop) == 0) {
-                    v.opm = "inhoud overschreven (begin past niet bij de soort)";
-                    v.staat = Staat::Overschreven;
-                    v.intact = 0;
-                }
-            }
-        }
+        v.intact = static_cast<uint8_t>((totaal - bezet) * 100 / totaal);
+        v.staat = bezet == 0 ? Staat::Goed : bezet == totaal ? Staat::Overschreven : Staat::Deels;
     }
-    uint64_t nodig = v.grootte / volume.clustergrootte + (v.grootte % volume.clustergrootte != 0);
-    uint64_t heeft = 0;
-    for (const Stuk& s : data.stukken) heeft = som(heeft, s.aantal).value_or(UINT64_MAX);
-    if (heeft < nodig) {
-        v.opm = "onvolledig (stukken ontbreken)";
-        if (v.staat == Staat::Goed) v.staat = Staat::Deels;
+    // The first bytes tell whether the data is still the file's: only when the file really begins
+    // with clusters (a file that begins sparse is not judged by a later part of it).
+    return (v.staat == Staat::Goed || v.staat == Staat::Deels) && data.stukken.front().aanwezig && v.plek &&
+           !cluster_bezet(volume, data.stukken.front().lcn);
+}
+
+// The content check on the first bytes read at plek.
+void beoordeel_inhoud(Vondst& v, std::span<const uint8_t> kop) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(v.grootte, kop.size()));
+    if (std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; })) {
+        v.opm = "inhoud is nullen (gewist)";
+        v.staat = Staat::Overschreven;
+        v.intact = 0;
+    } else if (begin_past_bij_soort(v.ext, kop) == 0) {
+        v.opm = "inhoud overschreven (begin past niet bij de soort)";
+        v.staat = Staat::Overschreven;
+        v.intact = 0;
     }
 }
 
-std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, const Bron& bron,
-                                std::vector<uint8_t>& kop) {
+bool is_onvolledig(const Attribuut& data, uint64_t grootte, uint64_t clustergrootte) {
+    uint64_t nodig = grootte / clustergrootte + (grootte % clustergrootte != 0);
+    uint64_t heeft = 0;
+    for (const Stuk& s : data.stukken) heeft = som(heeft, s.aantal).value_or(UINT64_MAX);
+    return heeft < nodig;
+}
+
+void markeer_onvolledig(Vondst& v) {
+    v.opm = "onvolledig (stukken ontbreken)";
+    if (v.staat == Staat::Goed) v.staat = Staat::Deels;
+}
+
+// What is left to do for a result once all are judged by the bitmap.
+struct Nawerk {
+    bool lezen = false;      // the content check
+    bool onvolledig = false;  // the completeness note, which comes after it
+};
+
+std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, Nawerk& nawerk) {
     const NtfsVolume& volume = walk.volume;
     if (k.heeft_lijst) {
         if (!k.data) {
@@ -373,7 +383,8 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
         v.staat = Staat::Goed;
         v.intact = 100;
     } else {
-        beoordeel_verwijderd(v, data, volume, bezetting, bron, kop);
+        nawerk.lezen = beoordeel_verwijderd(v, data, volume, bezetting);
+        nawerk.onvolledig = is_onvolledig(data, grootte, volume.clustergrootte);
     }
     v.inhoud = Stukken{std::move(data.stukken), volume.clustergrootte, grootte, std::min(data.geldig, grootte)};
     return v;
@@ -434,10 +445,28 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
 
     Bezetting bezetting(volume);
     std::vector<Vondst> uit;
-    std::vector<uint8_t> kop;  // the first bytes of one file, reused
     uit.reserve(walk.kandidaten.size());
-    for (Kandidaat& k : walk.kandidaten)
-        if (auto v = beoordeel(k, walk, bezetting, bron, kop)) uit.push_back(std::move(*v));
+    std::vector<std::pair<size_t, bool>> te_lezen;  // result index, incomplete
+    for (Kandidaat& k : walk.kandidaten) {
+        Nawerk nawerk;
+        auto v = beoordeel(k, walk, bezetting, nawerk);
+        if (!v) continue;
+        if (nawerk.lezen) te_lezen.emplace_back(uit.size(), nawerk.onvolledig);
+        else if (nawerk.onvolledig) markeer_onvolledig(*v);
+        uit.push_back(std::move(*v));
+    }
+    // The first clusters are read in the order they lie on the volume, not in record order: the same
+    // reads, but a disk that has to seek for each of them seeks forward only.
+    std::stable_sort(te_lezen.begin(), te_lezen.end(),
+                     [&uit](const auto& a, const auto& b) { return *uit[a.first].plek < *uit[b.first].plek; });
+    std::vector<uint8_t> kop(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)));
+    for (const auto& [i, onvolledig] : te_lezen) {
+        Vondst& v = uit[i];
+        std::fill(kop.begin(), kop.end(), 0);
+        // A failed read leaves the judgement as the bitmap made it.
+        if (lees_op(bron, *v.plek, kop)) beoordeel_inhoud(v, kop);
+        if (onvolledig) markeer_onvolledig(v);
+    }
     return uit;
 }
 

@@ -31,6 +31,7 @@ struct Programma {
     norvi::Omgeving omgeving;
     std::shared_ptr<norvi::schil::GtkVenster> venster;
     bool logboek = false;
+    bool automatisering = false;
 };
 
 // Builds the generated context, the page files and the bridge script, checking both are there.
@@ -55,7 +56,7 @@ int bij_opdrachtregel(GApplication*, GApplicationCommandLine* regel, gpointer da
         return 0;
     }
     if (!programma->venster->hoofdvenster()) {
-        programma->venster->open(&programma->omgeving, programma->logboek);
+        programma->venster->open(&programma->omgeving, programma->logboek, programma->automatisering);
         norvi::zet_titel(*programma->venster);
     }
     return 0;
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     auto* programma = new Programma;  // lives as long as the process
     const char* log = std::getenv("NORVI_PAGINA_LOG");
     programma->logboek = log && std::string(log) == "1";
+    // NORVI_AUTOMATISERING=1: the web view accepts a WebDriver session (WebKitWebDriver starts us).
+    const char* auto_ = std::getenv("NORVI_AUTOMATISERING");
+    programma->automatisering = auto_ && std::string(auto_) == "1";
 
     // Without a display there can be no window, but a second start still hands its paths over; a
     // plain GApplication does that without asking GTK for a display (GTK would end the process).

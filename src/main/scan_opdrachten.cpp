@@ -111,7 +111,7 @@ std::optional<std::string> open_en_scan(ScanJob& job, const kern::ScanMelder& me
     } else {
         if (!vraag.pad) return std::string("Geen kopie gekozen");
         t.kopie_pad.zet(*vraag.pad);
-        auto open = kern::open_kopie(*vraag.pad);
+        auto open = kern::open_gekozen_kopie(*vraag.pad);
         if (!open) return fmt::format("Kan de kopie niet openen: {}", platform::fout_tekst(open.error()));
         bron = std::move(*open);
         venster_toegestaan = true;

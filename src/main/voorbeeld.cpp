@@ -46,6 +46,8 @@ struct Gelezen {
 tl::expected<Gelezen, std::string> lees(const std::optional<kern::Bron>& bron, const kern::Vondst& v, uint64_t limiet,
                                         const std::atomic<bool>* stop) {
     Gelezen uit;
+    // One buffer of the limit, not a doubling vector that could reach twice the limit on the way.
+    uit.bytes.reserve(static_cast<size_t>(limiet));
     auto telling = kern::herstel_inhoud(bron, v, limiet, [&](std::span<const uint8_t> stuk) -> tl::expected<void, kern::OsFout> {
         if (stop && stop->load()) return tl::unexpected(platform::fout_zonder_code("ingehaald"));
         size_t n = static_cast<size_t>(std::min<uint64_t>(stuk.size(), limiet - uit.bytes.size()));

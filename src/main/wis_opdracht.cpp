@@ -107,7 +107,7 @@ Uitslag opdracht_wis(const Omgeving& omgeving, const Oproep& oproep) {
         } else if (kopie) {
             uitkomst = wis_met_bron_eruit(
                 t, generatie, [&] { return kern::wis_in_kopie(*kopie, volume, n); },
-                [&] { return kern::open_gekozen_kopie(*kopie); });
+                [&] { return kern::open_kopie(*kopie); });
         }
         if (uitkomst) {
             kern::verslag_samenvoegen(r, std::move(*uitkomst));

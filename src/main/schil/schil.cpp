@@ -424,6 +424,18 @@ void bij_sleep_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkS
     schil->gtk_venster->stuur("slepen_los", json{{"paths", paden}});
 }
 
+// A WebDriver session drives the one view the program has: its window is the browsing context.
+void bij_automatisering(WebKitWebContext*, WebKitAutomationSession* sessie, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "NorviSalv");
+    webkit_automation_session_set_application_info(sessie, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(sessie, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                         return static_cast<Schil*>(d)->view;
+                     }),
+                     data);
+}
+
 std::string brug_script(bool logboek) {
     GBytes* bron = g_resources_lookup_data("/com/norviplan/salv/schil/brug.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     std::string script;
@@ -491,7 +503,7 @@ void GtkVenster::herstel_en_focus() {
     gtk_window_present(venster_);
 }
 
-void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
+void GtkVenster::open(const Omgeving* omgeving, bool logboek, bool automatisering) {
     auto* schil = new Schil;  // lives as long as the program
     schil->omgeving = omgeving;
     schil->gtk_venster = this;
@@ -534,6 +546,10 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     webkit_web_context_register_uri_scheme(context, "norvi", bij_pagina_verzoek, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "norvi");
     g_signal_connect(context, "download-started", G_CALLBACK(bij_download), nullptr);
+    if (automatisering) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(bij_automatisering), schil);
+    }
     // The page picks its language from navigator.language: hand WebKit the user's languages as GLib
     // reads them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), as tags ("nl_BE.UTF-8" becomes "nl-BE").
     std::vector<std::string> talen;
@@ -570,7 +586,8 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek) {
     webkit_settings_set_enable_write_console_messages_to_stdout(instellingen, logboek);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", inhoud,
-                                              "settings", instellingen, nullptr));
+                                              "settings", instellingen, "is-controlled-by-automation", automatisering ? TRUE : FALSE,
+                                              nullptr));
     g_object_unref(instellingen);
     g_object_unref(inhoud);
     g_object_unref(context);

@@ -31,8 +31,9 @@ public:
     bool zet_titel(const std::string& titel) override;
     void herstel_en_focus() override;
 
-    // Builds the window and its web view (main thread, once).
-    void open(const Omgeving* omgeving, bool logboek);
+    // Builds the window and its web view (main thread, once). With automatisering the view may be
+    // driven through WebKit's WebDriver (the window tests do).
+    void open(const Omgeving* omgeving, bool logboek, bool automatisering = false);
     GtkWindow* hoofdvenster() const { return venster_; }
     int eindcode() const { return eindcode_; }
 
