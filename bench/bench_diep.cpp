@@ -6,7 +6,7 @@
 // Builds <werkmap>/diep-bench-2g.img (random bytes, a few hundred real files from the fixtures'
 // geplant.lijst planted at block starts) and a sparse <werkmap>/diep-bench-20g.img, reads the first
 // once so that it is page-cached, then times both passes nine times, alternating, and prints the
-// best of each.
+// best of each (blocks of 512 bytes, as on a source without NTFS; then also blocks of 4096).
 #include <sys/resource.h>
 
 #include <atomic>
@@ -101,11 +101,11 @@ double gewone_lezing(const kern::Bron& bron) {
     return sec;
 }
 
-double diepe_lezing(const kern::Bron& bron, size_t& gevonden) {
+double diepe_lezing(const kern::Bron& bron, size_t& gevonden, uint64_t blok = 512) {
     std::atomic<bool> stop{false};
     uint32_t teller = 1;
     auto begin = std::chrono::steady_clock::now();
-    auto lijst = kern::diepe_scan(bron, 512, nullptr, {}, stop, teller, [](kern::Voortgang, std::vector<kern::Vondst>) {});
+    auto lijst = kern::diepe_scan(bron, blok, nullptr, {}, stop, teller, [](kern::Voortgang, std::vector<kern::Vondst>) {});
     auto sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     gevonden = lijst.size();
     return sec;
@@ -145,11 +145,17 @@ int main(int argc, char** argv) {
         cpu_diep[0] += u2 - u1, cpu_diep[1] += s2 - s1;
     }
     long piek_2g = piek_kib();
+    // With NTFS's usual 4096-byte clusters as blocks there are eight times fewer block starts.
+    double beste_4k = 1e9;
+    size_t gevonden_4k = 0;
+    for (int i = 0; i < RONDEN; ++i) beste_4k = std::min(beste_4k, diepe_lezing(*bron, gevonden_4k, 4096));
     const double mb = static_cast<double>(grootte) / 1e6;
     fmt::print("2 GiB, {} geplant, {} gevonden\n", geplant, gevonden);
     fmt::print("gewone lezing: {:.0f} MB/s\n", mb / beste_gewoon);
     fmt::print("diepe scan:    {:.0f} MB/s\n", mb / beste_diep);
     fmt::print("verhouding:    {:.3f}\n", beste_gewoon / beste_diep);
+    fmt::print("met blokken van 4096: {:.0f} MB/s, verhouding {:.3f} ({} gevonden, alleen op grenzen van 4096)\n", mb / beste_4k,
+               beste_gewoon / beste_4k, gevonden_4k);
     fmt::print("processortijd per ronde (gebruiker + systeem): gewoon {:.1f} + {:.1f} ms, diep {:.1f} + {:.1f} ms\n",
                cpu_gewoon[0] * 1000 / RONDEN, cpu_gewoon[1] * 1000 / RONDEN, cpu_diep[0] * 1000 / RONDEN,
                cpu_diep[1] * 1000 / RONDEN);

@@ -348,3 +348,53 @@ TEST(TiffLengte, HonderdduizendSubIfdsWordenNietAllemaalGestapeld) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->lengte, ifds + 40 * 63 + 2 + 12 * 2 + 4);
 }
+
+TEST(PngLengte, VeleTreffersInEenLangeKetenLopenHemEenKeer) {
+    // 1000 PNG starts whose first chunk leads into one chain of 24 MiB of empty chunks: the chain is
+    // walked once for all of them, and each hit gets what a walk of its own gives.
+    class Teller final : public BronBestand {
+    public:
+        explicit Teller(std::vector<uint8_t> d) : d_(std::move(d)) {}
+        tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
+            if (pos >= d_.size()) return size_t{0};
+            size_t n = std::min<uint64_t>(buf.size(), d_.size() - pos);
+            std::copy_n(d_.begin() + static_cast<long>(pos), n, buf.begin());
+            gelezen += n;
+            return n;
+        }
+        uint64_t gelezen = 0;
+
+    private:
+        std::vector<uint8_t> d_;
+    };
+    const uint64_t keten = 1048576, lengte = 25 * 1048576;
+    for (bool met_einde : {false, true}) {
+        std::vector<uint8_t> d(lengte, 0);
+        for (uint64_t h = 0; h < 1000 * 512; h += 512) {
+            Schrijver s(32, false);
+            s.d = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+            s.d.resize(16);
+            s.u32(8, keten - h - 20);
+            s.tekst(12, "abCd");
+            std::copy(s.d.begin(), s.d.end(), d.begin() + static_cast<long>(h));
+        }
+        uint64_t p = keten;
+        for (; p + 12 <= lengte - 12; p += 12) std::copy_n("\0\0\0\0ruSt", 8, d.begin() + static_cast<long>(p));
+        if (met_einde) std::copy_n("\0\0\0\0IEND", 8, d.begin() + static_cast<long>(p));
+        auto bestand = std::make_shared<Teller>(d);
+        Bron bron = bron_uit(bestand, lengte, "keten");
+        ZoekGeheugen geheugen;
+        std::vector<std::optional<Treffer>> uitkomsten;
+        for (uint64_t h = 0; h < 1000 * 512; h += 512) {
+            auto v = venster_op(bron, h, &geheugen);
+            uitkomsten.push_back(png_lengte(v));
+        }
+        EXPECT_LT(bestand->gelezen, 1024u * 1048576) << met_einde;  // a walk each would read 24 GiB
+        for (uint64_t h : {0, 512 * 7, 512 * 999}) {
+            auto v = venster_op(bron, h);
+            EXPECT_EQ(uitkomsten[h / 512], png_lengte(v)) << h;
+        }
+        if (met_einde) EXPECT_EQ(uitkomsten[3], T("png", p + 12 - 3 * 512));
+        else EXPECT_EQ(uitkomsten[3], GEEN);
+    }
+}

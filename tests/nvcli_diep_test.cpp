@@ -1,6 +1,7 @@
 // nvcli's deep scan of an image with files of every family planted in random bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -114,4 +115,22 @@ TEST(NvcliDiep, NtfsVrijeClustersNaDeSnelleScan) {
     hulp::TijdelijkeMap map;
     hulp::schrijf_bestand(map / "uit.jpg", bytes);
     EXPECT_EQ(hulp::sha256(map / "uit.jpg"), gewist->sha);
+}
+
+// Every carved file restores byte-identical to the planted one, below its category folder.
+TEST(NvcliDiep, HerstelGeeftDeGeplanteBytes) {
+    auto bestanden = geplant();
+    hulp::TijdelijkeMap doel;
+    auto uit = hulp::voer_uit({nvcli(), hulp::fixture("geplant.img").string(), "diep", "herstel", doel.pad.string()});
+    ASSERT_EQ(uit.status, 0) << uit.fout;
+    std::map<std::string, int> volgnummers;
+    for (const Geplant& g : bestanden) {
+        std::string hoofd = g.woord;
+        for (char& c : hoofd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string map(kern::diepe_map(kern::soort_van(g.woord)));
+        map = map.substr(map.rfind('\\') + 1);
+        auto pad = doel.pad / "Diepe scan" / map / fmt::format("{}_{:05}.{}", hoofd, ++volgnummers[g.woord], g.woord);
+        ASSERT_TRUE(std::filesystem::exists(pad)) << pad << "\n" << uit.uit;
+        EXPECT_EQ(hulp::sha256(pad), hulp::sha256(hulp::fixtures() / g.pad)) << g.pad;
+    }
 }

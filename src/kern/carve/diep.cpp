@@ -178,11 +178,6 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
 
         if (iets) {
             overslaan = false;
-            // After a jump over a found file the position is a multiple of the block size only;
-            // the read is widened to whole 4096-byte units of the medium so that the source reads
-            // straight into the buffer. The units are the same ones the narrower read touches, so
-            // the count of unreadable pieces does not change; only the bytes from positie on are
-            // probed.
             const uint64_t te_lezen = std::min(leesgrootte, rest);
             const uint64_t voor = std::min((bron.begin + positie) % EENHEID, positie);
             const uint64_t eind = positie + te_lezen;
@@ -243,7 +238,16 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
                 gedekt += lezing.gedekt;
                 van += n;
                 binnen = gedekt > voor ? std::min(gedekt - voor, te_lezen) : 0;
-                for (; i < blokken && i * blok + KLEINSTE_PROEF <= binnen; ++i)
+                // Eight block starts at a time: their loads overlap, and one test passes them all.
+                const uint64_t tot = std::min(blokken, binnen >= KLEINSTE_PROEF ? (binnen - KLEINSTE_PROEF) / blok + 1 : 0);
+                for (; i + 8 <= tot; i += 8) {
+                    bool een = false;
+                    for (uint64_t k = 0; k < 8; ++k) een |= kan_beginnen(paren, buffer + (i + k) * blok);
+                    if (een)
+                        for (uint64_t k = 0; k < 8; ++k)
+                            if (kan_beginnen(paren, buffer + (i + k) * blok)) kandidaten.push_back(i + k);
+                }
+                for (; i < tot; ++i)
                     if (kan_beginnen(paren, buffer + i * blok)) kandidaten.push_back(i);
                 if (lezing.gedekt < n) break;  // the source ended early: nothing further arrives
             }
