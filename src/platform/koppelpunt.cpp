@@ -46,21 +46,28 @@ bool is_koppelpunt(const std::string& pad) {
     return koppeling && koppeling->punt == echt.string();
 }
 
-std::optional<Koppeling> koppeling_van(const std::string& pad) {
-    std::error_code fout;
-    auto echt = fs::canonical(pad, fout);
-    if (fout) return std::nullopt;
-    const std::string doel = echt.string();
+std::vector<Koppeling> koppeltabel() {
+    std::vector<Koppeling> uit;
     std::ifstream tabel("/proc/self/mounts");
-    std::optional<Koppeling> beste;
     std::string regel;
     while (std::getline(tabel, regel)) {
         std::istringstream velden(regel);
         std::string bron, punt, type;
         if (!(velden >> bron >> punt >> type)) continue;
-        punt = ontsnap(punt);
-        if (!ligt_onder(doel, punt)) continue;
-        if (!beste || punt.size() >= beste->punt.size()) beste = Koppeling{punt, ontsnap(bron), type};
+        uit.push_back(Koppeling{ontsnap(punt), ontsnap(bron), type});
+    }
+    return uit;
+}
+
+std::optional<Koppeling> koppeling_van(const std::string& pad) {
+    std::error_code fout;
+    auto echt = fs::canonical(pad, fout);
+    if (fout) return std::nullopt;
+    const std::string doel = echt.string();
+    std::optional<Koppeling> beste;
+    for (auto& k : koppeltabel()) {
+        if (!ligt_onder(doel, k.punt)) continue;
+        if (!beste || k.punt.size() >= beste->punt.size()) beste = std::move(k);
     }
     return beste;
 }

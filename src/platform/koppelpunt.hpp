@@ -2,6 +2,7 @@
 // GetVolumePathNameW: the mounted file system that holds a path, from the mount table.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,9 @@ struct Koppeling {
     std::string bron;    // what is mounted there ("/dev/sdb1", "//nas/deel", "tmpfs")
     std::string fstype;  // Linux file-system type
 };
+
+// The mount table (/proc/self/mounts) in its order, with the fields' \ooo escapes undone.
+std::vector<Koppeling> koppeltabel();
 
 // The mount whose point is the longest prefix of the path's canonical form (the last such entry of
 // the table, as the kernel stacks them); nothing when the path does not exist.

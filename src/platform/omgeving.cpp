@@ -1,4 +1,5 @@
 #include "platform/omgeving.hpp"
+#include "platform/koppelpunt.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -24,20 +25,6 @@ bool geldige_utf8(const std::string& t) {
         i += lengte;
     }
     return true;
-}
-
-std::string ontsnap_mounts(const std::string& veld) {
-    std::string uit;
-    for (size_t i = 0; i < veld.size(); ++i) {
-        if (veld[i] == '\\' && i + 3 < veld.size() && std::isdigit(static_cast<unsigned char>(veld[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(veld[i + 2])) && std::isdigit(static_cast<unsigned char>(veld[i + 3]))) {
-            uit.push_back(static_cast<char>((veld[i + 1] - '0') * 64 + (veld[i + 2] - '0') * 8 + (veld[i + 3] - '0')));
-            i += 3;
-        } else {
-            uit.push_back(veld[i]);
-        }
-    }
-    return uit;
 }
 
 std::optional<std::string> thuis_van_uid(const char* variabele) {
@@ -92,13 +79,7 @@ std::optional<std::string> thuismap() {
 
 std::vector<std::string> koppelpunten() {
     std::vector<std::string> uit;
-    std::ifstream tabel("/proc/self/mounts");
-    std::string regel;
-    while (std::getline(tabel, regel)) {
-        std::istringstream velden(regel);
-        std::string bron, punt;
-        if (velden >> bron >> punt) uit.push_back(ontsnap_mounts(punt));
-    }
+    for (auto& k : koppeltabel()) uit.push_back(std::move(k.punt));
     return uit;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/schijfkaart.hpp"
+#include "platform/koppelpunt.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -19,47 +19,20 @@ std::optional<std::string> kaartmap() {
     return std::string(waarde);
 }
 
-// The mount table escapes blanks and a few other characters as \ooo.
-std::string ontsnap_mounts(const std::string& veld) {
-    std::string uit;
-    for (size_t i = 0; i < veld.size(); ++i) {
-        if (veld[i] == '\\' && i + 3 < veld.size() && std::isdigit(static_cast<unsigned char>(veld[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(veld[i + 2])) && std::isdigit(static_cast<unsigned char>(veld[i + 3]))) {
-            uit.push_back(static_cast<char>((veld[i + 1] - '0') * 64 + (veld[i + 2] - '0') * 8 + (veld[i + 3] - '0')));
-            i += 3;
-        } else {
-            uit.push_back(veld[i]);
-        }
-    }
-    return uit;
-}
-
-bool is_netwerk(const std::string& type) {
-    static const std::set<std::string> netwerk{"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs"};
-    return netwerk.count(type) > 0;
-}
-
 std::vector<Station> uit_mounttabel() {
     std::vector<Station> uit;
-    std::ifstream tabel("/proc/self/mounts");
-    std::string regel;
     std::set<std::string> gezien;
     std::vector<Station> overige;
     std::optional<Station> wortel;
-    while (std::getline(tabel, regel)) {
-        std::istringstream velden(regel);
-        std::string bron, punt, type;
-        if (!(velden >> bron >> punt >> type)) continue;
-        bron = ontsnap_mounts(bron);
-        punt = ontsnap_mounts(punt);
-        bool blok = bron.rfind("/dev/", 0) == 0;
-        if (!blok && !is_netwerk(type)) continue;
-        if (punt == "/") {
-            wortel = Station{'C', "/", bron, type};
+    for (const auto& k : koppeltabel()) {
+        bool blok = k.bron.rfind("/dev/", 0) == 0;
+        if (!blok && !is_netwerk_fs(k.fstype)) continue;
+        if (k.punt == "/") {
+            wortel = Station{'C', "/", k.bron, k.fstype};
             continue;
         }
-        if (!gezien.insert(punt).second) continue;
-        overige.push_back(Station{0, punt, blok ? bron : std::string(), type});
+        if (!gezien.insert(k.punt).second) continue;
+        overige.push_back(Station{0, k.punt, blok ? k.bron : std::string(), k.fstype});
     }
     if (wortel) uit.push_back(*wortel);
     char letter = 'D';

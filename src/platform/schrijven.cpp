@@ -1,4 +1,5 @@
 #include "platform/schrijven.hpp"
+#include "platform/koppelpunt.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,13 +153,7 @@ namespace {
 
 std::vector<std::string> gekoppelde_bronnen() {
     std::vector<std::string> uit;
-    std::ifstream tabel("/proc/self/mounts");
-    std::string regel;
-    while (std::getline(tabel, regel)) {
-        std::istringstream velden(regel);
-        std::string bron;
-        if (velden >> bron) uit.push_back(bron);
-    }
+    for (auto& k : koppeltabel()) uit.push_back(std::move(k.bron));
     return uit;
 }
 
