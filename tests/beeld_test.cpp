@@ -365,10 +365,13 @@ TEST(EmbeddedJpeg, ManyStartsInsideAnEndlessScanStayLinear) {
 
 TEST(EmbeddedJpeg, ManyStartsWhoseSegmentsLeadIntoOneLongStretchStayLinear) {
     // Ten thousand starts, each with a segment (a table, or a scan header) whose length leads past
-    // the others into one stretch of 8 MiB that ends in no picture: without fill bytes (zeros) or
-    // as compressed data (FF 00 pairs). Each start must not walk the stretch again; done when it
-    // ends at all in test time, and its answer is "none".
-    for (uint8_t segment : {uint8_t{0xC4}, uint8_t{0xDA}}) {
+    // the others into one stretch of 8 MiB that ends in no picture: zeros, fill bytes (all FF), or
+    // compressed data (FF 00 pairs). Each start must not walk the stretch again; done when it ends
+    // at all in test time, and its answer is "none".
+    struct Geval {
+        uint8_t segment, vulling;
+    };
+    for (auto [segment, vulling] : {Geval{0xC4, 0x00}, Geval{0xC4, 0xFF}, Geval{0xDA, 0x00}}) {
         std::vector<uint8_t> d(8u << 20, 0);
         const size_t stretch = 65000;
         for (size_t k = 0; k < 10000; ++k) {
@@ -378,9 +381,10 @@ TEST(EmbeddedJpeg, ManyStartsWhoseSegmentsLeadIntoOneLongStretchStayLinear) {
                                     static_cast<uint8_t>(lengte)};
             std::memcpy(d.data() + o, kop, 6);
         }
+        if (vulling == 0xFF) std::fill(d.begin() + stretch, d.end(), 0xFF);
         if (segment == 0xDA)
             for (size_t i = stretch; i + 16 < d.size(); i += 2) d[i] = 0xFF;
-        EXPECT_FALSE(kern::grootste_jpeg(d)) << std::hex << int{segment};
+        EXPECT_FALSE(kern::grootste_jpeg(d)) << std::hex << int{segment} << " " << int{vulling};
     }
 }
 

@@ -530,7 +530,7 @@ std::optional<Bytes> eps_voorbeeld(Bytes data) {
 
 namespace {
 
-// Where the next FF byte lies. Once walks start to fail, one bit per 64-byte block tells which blocks
+// Where the next FF byte lies, and where a run of them ends. Once walks start to fail, one bit per 64-byte block tells which blocks
 // hold an FF: many candidates whose segment lengths all land in one long stretch without FF would
 // otherwise each scan it to its end, byte by byte.
 class FfZoeker {
@@ -560,6 +560,24 @@ public:
         return n;
     }
 
+    // The first position from i on that holds no FF. Every position of a run of FF bytes leads to the
+    // run's end, so a long run is crossed once however many walks land in it.
+    size_t na_ff(size_t i) {
+        const size_t n = data_.size();
+        auto na = runs_.upper_bound(i);
+        if (na != runs_.begin() && i < std::prev(na)->second) return std::prev(na)->second;
+        const size_t begin = i;
+        while (i < n && data_[i] == 0xFF) {
+            if (na != runs_.end() && i >= na->first) {
+                i = na->second;
+                break;
+            }
+            ++i;
+        }
+        if (i - begin >= 64) runs_[begin] = i;  // shorter runs cost less to cross than to keep
+        return i;
+    }
+
     // From now on by the blocks: built once, when the first walk failed.
     void blokken_maken() {
         if (!blokken_.empty()) return;
@@ -571,6 +589,7 @@ public:
 private:
     Bytes data_;
     std::vector<uint64_t> blokken_;
+    std::map<size_t, size_t> runs_;  // begin -> end of the long runs of FF crossed so far
 };
 
 }  // namespace
@@ -630,8 +649,7 @@ std::optional<Bytes> grootste_jpeg(Bytes data) {
         auto loop = [&]() -> std::optional<size_t> {
             size_t i = c + 2;
             while (true) {
-                i = ff.volgende(i);
-                while (i < n && data[i] == 0xFF) ++i;
+                i = ff.na_ff(ff.volgende(i));
                 if (i >= n) return std::nullopt;
                 const size_t p = i;
                 const uint8_t m = data[p];
