@@ -363,6 +363,27 @@ TEST(EmbeddedJpeg, ManyStartsInsideAnEndlessScanStayLinear) {
     EXPECT_FALSE(kern::grootste_jpeg(d));
 }
 
+TEST(EmbeddedJpeg, ManyStartsWhoseSegmentsLeadIntoOneLongStretchStayLinear) {
+    // Ten thousand starts, each with a segment (a table, or a scan header) whose length leads past
+    // the others into one stretch of 8 MiB that ends in no picture: without fill bytes (zeros) or
+    // as compressed data (FF 00 pairs). Each start must not walk the stretch again; done when it
+    // ends at all in test time, and its answer is "none".
+    for (uint8_t segment : {uint8_t{0xC4}, uint8_t{0xDA}}) {
+        std::vector<uint8_t> d(8u << 20, 0);
+        const size_t stretch = 65000;
+        for (size_t k = 0; k < 10000; ++k) {
+            const size_t o = 6 * k;
+            const size_t lengte = stretch - (o + 4);
+            const uint8_t kop[6] = {0xFF, 0xD8, 0xFF, segment, static_cast<uint8_t>(lengte >> 8),
+                                    static_cast<uint8_t>(lengte)};
+            std::memcpy(d.data() + o, kop, 6);
+        }
+        if (segment == 0xDA)
+            for (size_t i = stretch; i + 16 < d.size(); i += 2) d[i] = 0xFF;
+        EXPECT_FALSE(kern::grootste_jpeg(d)) << std::hex << int{segment};
+    }
+}
+
 std::vector<uint8_t> eps_met(const std::vector<uint8_t>& tiff, uint32_t offset, uint32_t lengte) {
     std::vector<uint8_t> d(32, 0);
     const uint8_t kop[4] = {0xC5, 0xD0, 0xD3, 0xC6};

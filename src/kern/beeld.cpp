@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include <libraw/libraw.h>
@@ -527,15 +528,64 @@ std::optional<Bytes> eps_voorbeeld(Bytes data) {
     return plak(data, offset, lengte);
 }
 
+namespace {
+
+// Where the next FF byte lies. Once walks start to fail, one bit per 64-byte block tells which blocks
+// hold an FF: many candidates whose segment lengths all land in one long stretch without FF would
+// otherwise each scan it to its end, byte by byte.
+class FfZoeker {
+public:
+    explicit FfZoeker(Bytes data) : data_(data) {}
+
+    size_t volgende(size_t i) {
+        const size_t n = data_.size();
+        if (i >= n) return n;
+        if (blokken_.empty()) {
+            const void* ff = std::memchr(data_.data() + i, 0xFF, n - i);
+            return ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - data_.data()) : n;
+        }
+        for (; i < n && i % 64 != 0; ++i)
+            if (data_[i] == 0xFF) return i;
+        while (i < n) {
+            const size_t blok = i / 64;
+            const uint64_t woord = blokken_[blok / 64] >> (blok % 64);
+            if (woord == 0) {
+                i = (blok / 64 + 1) * 4096;
+                continue;
+            }
+            i += static_cast<size_t>(__builtin_ctzll(woord)) * 64;
+            for (const size_t eind = std::min(n, i + 64); i < eind; ++i)
+                if (data_[i] == 0xFF) return i;
+        }
+        return n;
+    }
+
+    // From now on by the blocks: built once, when the first walk failed.
+    void blokken_maken() {
+        if (!blokken_.empty()) return;
+        blokken_.assign(data_.size() / 4096 + 1, 0);
+        for (size_t i = 0; i < data_.size(); ++i)
+            if (data_[i] == 0xFF) blokken_[i / 4096] |= uint64_t{1} << (i / 64 % 64);
+    }
+
+private:
+    Bytes data_;
+    std::vector<uint64_t> blokken_;
+};
+
+}  // namespace
+
 std::optional<Bytes> grootste_jpeg(Bytes data) {
     const size_t n = data.size();
     if (n < 5) return std::nullopt;
+    FfZoeker ff(data);
     // Marker positions of walks that failed. The walk from a marker onward depends on its position only,
     // so a later candidate that reaches one fails too: without this, a long JPEG without its end
     // marker would be walked once for every FF D8 FF inside it.
     std::vector<uint64_t> dood;
     auto is_dood = [&](size_t p) { return !dood.empty() && (dood[p / 64] >> (p % 64) & 1) != 0; };
     std::vector<size_t> spoor;
+    std::map<size_t, size_t> scans;  // begin -> end of the compressed-data scans so far
 
     std::optional<std::pair<size_t, size_t>> beste;  // begin, length
     size_t c = 0;
@@ -545,11 +595,42 @@ std::optional<Bytes> grootste_jpeg(Bytes data) {
             continue;
         }
         spoor.clear();
+        // Compressed data from i on: FF 00 and the restart markers are data, any other FF is the next
+        // marker. The end (that FF, or n when the data runs out first) is the same from every position
+        // an earlier scan passed, so a scan that reaches one takes its end: many starts whose scan
+        // headers all lead into one long stretch of compressed data do not each walk it again.
+        auto scan_einde = [&](size_t begin) -> size_t {
+            if (begin >= n) return n;
+            auto na = scans.upper_bound(begin);
+            if (na != scans.begin() && begin < std::prev(na)->second) return std::prev(na)->second;
+            size_t i = begin;
+            size_t einde = n;
+            while (i < n) {
+                if (na != scans.end() && i >= na->first) {
+                    einde = na->second;
+                    break;
+                }
+                if (data[i] != 0xFF) {
+                    i = ff.volgende(i);
+                    continue;
+                }
+                if (i + 1 >= n) break;
+                const uint8_t volgende = data[i + 1];
+                if (volgende == 0x00 || (volgende >= 0xD0 && volgende <= 0xD7)) {
+                    i += 2;
+                    continue;
+                }
+                einde = i;
+                break;
+            }
+            scans[begin] = einde;
+            return einde;
+        };
         // The walk: the position of the end-of-image marker, or nothing when the candidate is given up.
         auto loop = [&]() -> std::optional<size_t> {
             size_t i = c + 2;
             while (true) {
-                while (i < n && data[i] != 0xFF) ++i;
+                i = ff.volgende(i);
                 while (i < n && data[i] == 0xFF) ++i;
                 if (i >= n) return std::nullopt;
                 const size_t p = i;
@@ -565,28 +646,14 @@ std::optional<Bytes> grootste_jpeg(Bytes data) {
                     const size_t lengte = lees_u16_be(data, p + 1);
                     if (m != 0xDA && lengte < 2) return std::nullopt;
                     i = p + 1 + lengte;
-                    if (m == 0xDA) {
-                        // Compressed data: FF 00 and the restart markers are data; any other FF is a marker.
-                        while (i < n) {
-                            if (data[i] != 0xFF) {
-                                ++i;
-                                continue;
-                            }
-                            if (i + 1 >= n) return std::nullopt;
-                            uint8_t volgende = data[i + 1];
-                            if (volgende == 0x00 || (volgende >= 0xD0 && volgende <= 0xD7)) {
-                                i += 2;
-                                continue;
-                            }
-                            break;
-                        }
-                    }
+                    if (m == 0xDA) i = scan_einde(i);
                 }
             }
         };
         auto eind = loop();
         if (!eind) {
             if (dood.empty()) dood.assign(n / 64 + 1, 0);
+            ff.blokken_maken();
             for (size_t p : spoor) dood[p / 64] |= uint64_t{1} << (p % 64);
             ++c;
             continue;
