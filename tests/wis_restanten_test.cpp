@@ -227,6 +227,28 @@ TEST_F(Restanten, SchrijftNietVoorbijHetEindVanDeKopie) {
     EXPECT_EQ(fs::file_size(beeld), (volume->clusters - 195) * cs);
 }
 
+TEST_F(Restanten, HerhaaldeEnOverlappendeRunsEenKeer) {
+    // A damaged run list that repeats one range a thousand times and overlaps it once more: each
+    // cluster is written, read back and counted once, not once per run that names it.
+    auto bron = open_kopie(beeld.string());
+    auto volume = ntfs_open(*bron);
+    ASSERT_TRUE(volume);
+    const uint64_t cs = volume->clustergrootte;
+    uint64_t eerste = volume->clusters - 200;
+    for (uint64_t c = eerste; c < eerste + 15; ++c) ASSERT_FALSE(cluster_bezet(*volume, c));
+    std::vector<Stuk> runs(1000, Stuk{true, eerste, 10});
+    runs.push_back(Stuk{true, eerste + 5, 10});
+    Vondst v;
+    v.id = 4;
+    v.naam = "herhaald";
+    v.inhoud = Stukken{runs, cs, 0, 0};
+    auto uit = wis_in_kopie(beeld.string(), {v}, 2);
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(uit->gewiste_ids, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(uit->bytes, 15 * cs);
+    EXPECT_EQ(uit->bezet_overgeslagen, 0u);
+}
+
 TEST_F(Restanten, GekoppeldVolumeWeigertHetSlot) {
     auto lus = hulp::voer_uit({"losetup", "--find", "--show", beeld.string()});
     ASSERT_EQ(lus.status, 0) << lus.fout;

@@ -46,6 +46,26 @@ tl::expected<Reeksen, std::string> reeksen_van(const Vondst& v, uint64_t cs) {
     return tl::unexpected(std::string("niet op deze schijf"));
 }
 
+// The cluster ranges [begin, end) of one file to walk. Clipped by arithmetic: what lies past the
+// usable clusters is counted in `buiten`, never walked. Overlapping runs (a damaged or hostile run
+// list can repeat one range hundreds of times) are merged, so each cluster is walked once per file.
+std::vector<std::pair<uint64_t, uint64_t>> te_lopen(const std::vector<std::pair<uint64_t, uint64_t>>& paren,
+                                                    uint64_t bruikbaar, uint64_t& buiten) {
+    std::vector<std::pair<uint64_t, uint64_t>> binnen;
+    for (auto [eerste, aantal] : paren) {
+        uint64_t n = eerste < bruikbaar ? std::min(aantal, bruikbaar - eerste) : 0;
+        buiten += aantal - n;
+        if (n > 0) binnen.emplace_back(eerste, eerste + n);
+    }
+    std::sort(binnen.begin(), binnen.end());
+    std::vector<std::pair<uint64_t, uint64_t>> uit;
+    for (const auto& r : binnen) {
+        if (!uit.empty() && r.first <= uit.back().second) uit.back().second = std::max(uit.back().second, r.second);
+        else uit.push_back(r);
+    }
+    return uit;
+}
+
 // The write handle: unbuffered where the file system allows, so that each pass reaches the medium
 // and the read-back comes from it; otherwise the cache, flushed and dropped before reading back.
 struct Schrijver {
@@ -118,11 +138,8 @@ tl::expected<WisVerslag, std::string> wis_restanten(const platform::Bestand& han
             continue;
         }
         std::vector<uint64_t> geschreven;
-        for (auto [eerste, aantal] : reeksen->paren) {
-            // Clipped by arithmetic: what lies past the usable clusters is counted, never walked.
-            uint64_t binnen = eerste < bruikbaar ? std::min(aantal, bruikbaar - eerste) : 0;
-            verslag.bezet_overgeslagen += aantal - binnen;
-            for (uint64_t c = eerste; c < eerste + binnen; ++c) {
+        for (auto [begin, eind] : te_lopen(reeksen->paren, bruikbaar, verslag.bezet_overgeslagen)) {
+            for (uint64_t c = begin; c < eind; ++c) {
                 if (cluster_bezet(*volume, c)) {
                     ++verslag.bezet_overgeslagen;
                     continue;
