@@ -2,6 +2,7 @@
 // files, the embedded-JPEG search of RAW files, and the "toon" form of nvcli.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -443,6 +444,22 @@ TEST(Voorbeeld, EveryMessageOfTheRoutingTable) {
     auto p = lees_png(eps->beeld);
     EXPECT_EQ(p.breedte, 640);
     EXPECT_EQ(p.hoogte, 480);
+}
+
+TEST(Voorbeeld, ProgressiveJpegClaimingGigabytesOfCoefficientsIsNotDecoded) {
+    // The decoder would hold every coefficient of 20000 x 20000 pixels (over a gigabyte) for a file
+    // of a few hundred kilobytes; the same file at its own size still becomes a preview.
+    auto echt = hulp::lees_bestand(hulp::fixture("diep/progressief.jpg"));
+    ASSERT_TRUE(kern::voorbeeld_beeld("jpg", echt));
+    auto groot = echt;
+    const uint8_t sof2[2] = {0xFF, 0xC2};
+    auto sof = std::search(groot.begin(), groot.end(), sof2, sof2 + 2);
+    ASSERT_NE(sof, groot.end());
+    const uint8_t maat[4] = {0x4E, 0x20, 0x4E, 0x20};  // height and width 20000
+    std::copy(maat, maat + 4, sof + 5);
+    auto uit = kern::voorbeeld_beeld("jpg", groot);
+    ASSERT_FALSE(uit);
+    EXPECT_EQ(uit.error(), "Windows kan dit beeld niet openen.");
 }
 
 TEST(Voorbeeld, RgbToPngChecksItsBuffer) {

@@ -105,9 +105,60 @@ std::optional<std::vector<uint8_t>> png_uit_vips(Maak maak) {
     return png;
 }
 
+// libjpeg decodes a JPEG whose scans come one after another (progressive, or one colour at a time)
+// into a buffer of the whole picture's coefficients, 2 bytes a sample, before it gives a row, and
+// shrinking while decoding does not make it smaller. A header of a few hundred bytes can claim one
+// of gigabytes: this is the most a preview may cost.
+constexpr uint64_t GROOTSTE_JPEG_BUFFER = 1ULL << 30;
+
+// That buffer's size from the markers up to the first scan; nothing for a JPEG decoded row by row
+// or whose header cannot be read (the decoder then says so itself).
+std::optional<uint64_t> jpeg_coefficientbuffer(Bytes data) {
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    bool progressief = false;
+    uint64_t breedte = 0, hoogte = 0, hmax = 1, vmax = 1;
+    std::vector<std::pair<uint64_t, uint64_t>> bemonstering;  // per colour
+    size_t i = 2;
+    while (i < data.size()) {
+        if (data[i] != 0xFF) return std::nullopt;
+        while (i < data.size() && data[i] == 0xFF) ++i;
+        if (i >= data.size()) return std::nullopt;
+        const uint8_t m = data[i++];
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
+        if (m == 0xD9 || !past(data, i, 2)) return std::nullopt;
+        const uint16_t lengte = lees_u16_be(data, i);
+        auto segment = lengte >= 2 ? plak(data, i + 2, lengte - 2u) : std::nullopt;
+        if (!segment) return std::nullopt;
+        const Bytes seg = *segment;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (seg.size() < 6 || seg.size() < 6 + 3u * seg[5]) return std::nullopt;
+            progressief = (m & 0x03) == 0x02;  // C2, C6, CA, CE
+            hoogte = lees_u16_be(seg, 1);
+            breedte = lees_u16_be(seg, 3);
+            bemonstering.clear();
+            for (size_t c = 0; c < seg[5]; ++c) {
+                const uint64_t h = std::max(1, seg[7 + 3 * c] >> 4), v = std::max(1, seg[7 + 3 * c] & 0x0F);
+                bemonstering.emplace_back(h, v);
+                hmax = std::max(hmax, h);
+                vmax = std::max(vmax, v);
+            }
+        } else if (m == 0xDA) {
+            if (bemonstering.empty() || seg.empty()) return std::nullopt;
+            if (!progressief && seg[0] >= bemonstering.size()) return std::nullopt;  // all colours in one scan
+            uint64_t bytes = 0;
+            for (auto [h, v] : bemonstering)
+                bytes += (breedte * h / hmax / 8 + 2) * (hoogte * v / vmax / 8 + 2) * 128;  // below 2^43 each
+            return bytes;
+        }
+        i += lengte;
+    }
+    return std::nullopt;
+}
+
 // Through libvips: the header first (for the exact size), then its thumbnail operation, which lets the
 // JPEG and HEIF loaders shrink while they decode.
 std::optional<std::vector<uint8_t>> via_vips(Bytes data) {
+    if (auto buffer = jpeg_coefficientbuffer(data); buffer && *buffer > GROOTSTE_JPEG_BUFFER) return std::nullopt;
     return png_uit_vips([&]() -> std::optional<vips::VImage> {
         auto kop = vips::VImage::new_from_buffer(data.data(), data.size(), "",
                                                  vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
