@@ -120,11 +120,12 @@ std::optional<uint64_t> jpeg_coefficientbuffer(Bytes data) {
     std::vector<std::pair<uint64_t, uint64_t>> bemonstering;  // per colour
     size_t i = 2;
     while (i < data.size()) {
-        if (data[i] != 0xFF) return std::nullopt;
+        // As the decoder does: bytes before a marker, fill bytes and FF 00 are passed over.
+        while (i < data.size() && data[i] != 0xFF) ++i;
         while (i < data.size() && data[i] == 0xFF) ++i;
         if (i >= data.size()) return std::nullopt;
         const uint8_t m = data[i++];
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
         if (m == 0xD9 || !past(data, i, 2)) return std::nullopt;
         const uint16_t lengte = lees_u16_be(data, i);
         auto segment = lengte >= 2 ? plak(data, i + 2, lengte - 2u) : std::nullopt;
