@@ -59,6 +59,16 @@ bool een_van(std::string_view ext, std::initializer_list<std::string_view> woord
 
 }  // namespace
 
+std::string extensie_van(std::string_view naam) {
+    auto punt = naam.rfind('.');
+    if (punt == std::string_view::npos || punt == 0) return {};
+    std::string ext(naam.substr(punt + 1));
+    if (ext.empty() || ext.size() > 8) return {};
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
 Soort soort_van(std::string_view ext) {
     switch (ext.size()) {
         case 2:

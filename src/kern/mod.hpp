@@ -82,6 +82,10 @@ std::optional<Staat> staat_uit_woord(std::string_view woord);
 std::optional<Herkomst> herkomst_uit_woord(std::string_view woord);
 std::optional<Soort> soort_uit_woord(std::string_view woord);
 
+// The extension of a file name: the text after its last "." when that dot is not the first
+// character and 1 to 8 bytes follow it, A-Z made lower case; otherwise empty.
+std::string extensie_van(std::string_view naam);
+
 // The category of an extension (exact, case-sensitive).
 Soort soort_van(std::string_view ext);
 

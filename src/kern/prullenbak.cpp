@@ -105,7 +105,7 @@ void lees_prullenbakken(const ScanMelder& melder) {
                 Vondst v;
                 v.naam = naam;
                 v.map = oude_map;
-                v.ext = is_map ? "map" : extensie_uit_naam(naam);
+                v.ext = is_map ? "map" : extensie_van(naam);
                 v.opm = is_map ? "map uit de prullenbak" : "verwijderd op deze datum";
                 v.soort = soort_van(v.ext);
                 v.inhoud = Pad{r_pad};
@@ -142,7 +142,7 @@ void nas_prullenbak(const std::string& map, const std::string& grondmap, const s
             std::replace(relatief.begin(), relatief.end(), '/', '\\');
             v.map = fmt::format("{}\\{}", label, geldige_utf8(relatief));
         }
-        v.ext = extensie_uit_naam(v.naam);
+        v.ext = extensie_van(v.naam);
         v.soort = soort_van(v.ext);
         v.opm = "prullenbak van de NAS";
         v.inhoud = Pad{pad};

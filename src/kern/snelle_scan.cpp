@@ -144,16 +144,6 @@ private:
     std::vector<uint64_t> voor_blok_;
 };
 
-std::string extensie_van(const std::string& naam) {
-    auto punt = naam.rfind('.');
-    if (punt == std::string::npos || punt == 0) return {};
-    std::string ext = naam.substr(punt + 1);
-    if (ext.empty() || ext.size() > 8) return {};
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
 std::string map_van(uint64_t ouder, const std::unordered_map<uint64_t, MapInfo>& mappen) {
     std::vector<const std::string*> namen;
     static const std::string verloren = "[verloren map]";

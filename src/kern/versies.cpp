@@ -60,17 +60,6 @@ std::string trim(std::string_view tekst) {
 
 }  // namespace
 
-std::string extensie_uit_naam(std::string_view naam) {
-    auto punt = naam.rfind('.');
-    if (punt == std::string_view::npos || punt == 0) return {};
-    std::string ext(naam.substr(punt + 1));
-    if (ext.empty() || ext.size() > 8) return {};
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
-
 std::string kopie_datum(int64_t tijd) {
     int64_t dagen = tijd / 86400;
     if (tijd % 86400 < 0) --dagen;
@@ -203,7 +192,7 @@ void doorloop_schaduwkopie(const Schaduwkopie& kopie, const std::string& relatie
         Vondst v;
         v.naam = naam;
         v.map = zonder_slot_backslashes(zonder_slot_backslashes(weergave) + "\\" + met_backslashes(geldige_utf8(relatief)));
-        v.ext = extensie_uit_naam(naam);
+        v.ext = extensie_van(naam);
         v.soort = soort_van(v.ext);
         v.opm = "vorige versie " + (kopie.naam.empty() ? kopie_datum(kopie.tijd) : kopie.naam);
         v.inhoud = Pad{samen(samen(kopie.pad, relatief), item.naam)};

@@ -51,8 +51,5 @@ std::vector<std::string> smb_tokens(Bytes antwoord);
 // "dd-mm-jjjj" of a time in UTC.
 std::string kopie_datum(int64_t tijd);
 
-// The text after the last "." of a name when that dot is not the first character and 1 to 8 bytes
-// follow it, A-Z made lower case; otherwise empty.
-std::string extensie_uit_naam(std::string_view naam);
 
 }  // namespace kern

@@ -7,26 +7,11 @@
 
 #include "kern/beeld.hpp"
 #include "platform/bestand.hpp"
+#include "kern/mod.hpp"
 #include "platform/uitvoer.hpp"
 #include "vormen.hpp"
 
 namespace nvcli {
-
-namespace {
-
-// The text after the last "." of the argument, ASCII lower case, when that dot is not the first
-// character and at most 8 bytes follow it.
-std::string extensie_van(const std::string& argument) {
-    auto punt = argument.rfind('.');
-    if (punt == std::string::npos || punt == 0 || argument.size() - punt - 1 > 8) return {};
-    std::string ext = argument.substr(punt + 1);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
-
-}  // namespace
 
 int toon_vorm(const Argumenten& args) {
     const std::string& invoer = args[2];
@@ -45,7 +30,7 @@ int toon_vorm(const Argumenten& args) {
     if (!gelezen) fataal(platform::fout_tekst(gelezen.error()));
     data.resize(*gelezen);
 
-    auto beeld = kern::voorbeeld_beeld(extensie_van(invoer), data);
+    auto beeld = kern::voorbeeld_beeld(kern::extensie_van(invoer), data);
     if (!beeld) {
         fmt::print("niet: {}\n", beeld.error());
         return 0;
