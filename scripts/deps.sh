@@ -18,6 +18,8 @@ pakketten=(
   imagemagick ghostscript ffmpeg zip unzip p7zip-full libimage-exiftool-perl
   # page tests
   chromium fonts-noto-color-emoji
+  # faces for every script the page's languages use (Devanagari, Arabic, Japanese, Chinese ...)
+  fonts-noto-core fonts-noto-cjk
   python3 xxd
 )
 
