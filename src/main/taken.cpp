@@ -41,6 +41,14 @@ void zet_stop(Bewaakt<std::optional<StopVlag>>& slot) {
     });
 }
 
+void stop_taken_bij_afsluiten(Toestand& toestand, std::chrono::milliseconds hoogstens) {
+    zet_stop(toestand.scan_stop);
+    zet_stop(toestand.taak_stop);
+    auto einde = std::chrono::steady_clock::now() + hoogstens;
+    while ((toestand.taak_bezig.load() || toestand.scan_bezig.load()) && std::chrono::steady_clock::now() < einde)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 std::vector<kern::Vondst> kies_vondsten(Toestand& toestand, const std::vector<uint32_t>& ids) {
     std::set<uint32_t> gekozen(ids.begin(), ids.end());
     return toestand.vondsten.met([&](const std::vector<kern::Vondst>& lijst) {
