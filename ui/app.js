@@ -14,6 +14,10 @@ var BEELD_EXT = ["jpg", "jpeg", "jfif", "png", "gif", "bmp", "webp", "avif", "ic
   "cr3", "nef", "nrw", "arw", "srf", "sr2", "pef", "orf", "rw2", "raf", "psd", "psb", "eps", "jxr", "wdp"];
 var VIDEO_EXT = ["mp4", "m4v", "webm"];
 var RING_OMTREK = 326.7;
+// The text of the quick scan's batch reports: records done and records in the file table.
+var SNEL_STAND = /^\d+ van \d+ records$/;
+// The backend's answer to a preview that newer requests overtook before it was done.
+var VOORBEELD_VERVANGEN = "Vervangen door een nieuwer voorbeeld";
 // The shell reports files dropped on the window under these event names; the payload carries `paths`.
 var SLEEP_EVENTS = { binnen: "slepen_binnen", buiten: "slepen_buiten", los: "slepen_los" };
 
@@ -55,11 +59,16 @@ var intern = {
   detailItem: null,
   herstel: null,          // the restore modal's state while it is open or running
   toastTimer: null,
+  toastLezen: false,      // the toast shown must be read before another replaces it
+  toastRij: [],           // toasts waiting for it: [text, ms, must be read]
+  hertekenen: {},         // slot -> draws a part of the page from the texts of the current language
   blobs: [],              // blob addresses of previews, newest last
   duimen: new Map(),      // id -> {soort, url} of grid thumbnails
   duimRij: [],
   duimWerkers: 0,
-  duimStart: false
+  duimStart: false,
+  duimPauze: 0,           // workers waiting until the details pane has its preview
+  detailVragen: 0         // preview requests of the details pane still unanswered
 };
 
 // ---------------------------------------------------------------- texts
@@ -114,13 +123,23 @@ function zetTaal(code) {
     tekenFilters(intern.pagina);
     tekenLijst();
     if (intern.boom) tekenBoom(intern.boom);
-    if (intern.detailItem) toonDetails(intern.detailItem);
   } else {
     tekenLijst();
   }
+  if (intern.detailItem) toonDetails(intern.detailItem);
+  else toonDetailsLeeg();
   tekenSelectie();
   tekenPaden();
   tekenVrijSchijven();
+  Object.keys(intern.hertekenen).forEach(function (slot) { intern.hertekenen[slot](); });
+  if (modalOpen("herstel")) toonHerstelModal();
+}
+
+// Draws a part of the page that holds texts, now and again at every change of language; a later
+// drawing of the same slot takes its place.
+function tekenInTaal(slot, teken) {
+  intern.hertekenen[slot] = teken;
+  teken();
 }
 
 // ---------------------------------------------------------------- small helpers
@@ -192,12 +211,37 @@ function openDialoog(opties) {
   }
 }
 
-function toast(tekst, ms) {
+// A new toast replaces the old one, except one that must be read (what a scan searched): the next
+// toast then waits until its time is over.
+function toast(tekst, ms, lezen) {
+  if (intern.toastLezen) {
+    if (!lezen) intern.toastRij = intern.toastRij.filter(function (w) { return w[2]; });
+    intern.toastRij.push([tekst, ms, !!lezen]);
+    return;
+  }
+  toonToast(tekst, ms, lezen);
+}
+
+function toonToast(tekst, ms, lezen) {
   var t_ = $("toast");
   t_.textContent = tekst;
   toon(t_, true);
+  plaatsToast();
+  intern.toastLezen = !!lezen;
   clearTimeout(intern.toastTimer);
-  intern.toastTimer = setTimeout(function () { toon(t_, false); }, ms || 3500);
+  intern.toastTimer = setTimeout(function () {
+    intern.toastLezen = false;
+    var volgende = intern.toastRij.shift();
+    if (volgende) toonToast(volgende[0], volgende[1], volgende[2]);
+    else toon(t_, false);
+  }, ms || 3500);
+}
+
+// On the results screen the toast stands above the bar with the restore and wipe buttons.
+function plaatsToast() {
+  var t_ = $("toast");
+  var balk = intern.scherm === "resultaten" ? document.querySelector("#scherm-resultaten .onderbalk") : null;
+  t_.style.bottom = balk ? Math.max(20, window.innerHeight - balk.getBoundingClientRect().top + 12) + "px" : "";
 }
 
 function melding(soort, titel, tekst) {
@@ -232,7 +276,8 @@ function opmakers() {
       datumTijd: new Intl.DateTimeFormat(plaats, { dateStyle: "short", timeStyle: "short" }),
       datum: new Intl.DateTimeFormat(plaats, { dateStyle: "short" }),
       tijd: new Intl.DateTimeFormat(plaats, { timeStyle: "short" }),
-      getal: new Intl.NumberFormat()
+      // Digits grouped as the page's language groups them, in the Latin digits of the sizes.
+      getal: new Intl.NumberFormat(taal === "nl" ? "nl-BE" : taal + "-u-nu-latn")
     };
   }
   return opmaak;
@@ -262,6 +307,7 @@ function toonScherm(naam) {
   var tab = naam === "scan" ? "start" : naam;
   document.querySelectorAll(".tab").forEach(function (b) { b.classList.toggle("actief", b.dataset.tab === tab); });
   if (naam !== "wissen") $("sleepzone").classList.remove("over");
+  plaatsToast();
 }
 
 function opTab(tab) {
@@ -279,8 +325,17 @@ function tekenPil() {
   pil.classList.toggle("nee", !ja);
 }
 
+// The backend's two fixed answers when no elevated program started, shown in the page's language.
+var HERSTART_FOUTEN = {
+  "Je hebt de vraag om beheerdersrechten geweigerd.": "herstart_geweigerd",
+  "Op dit systeem kan NorviSalv geen beheerdersrechten vragen.": "herstart_niet_hier"
+};
+
 function herstart(letter) {
-  roep("herstart_beheerder", { letter: letter || null }).catch(function (e) { toast(foutTekst(e)); });
+  roep("herstart_beheerder", { letter: letter || null }).catch(function (e) {
+    var tekst = foutTekst(e);
+    toast(heeft(HERSTART_FOUTEN, tekst) ? t(HERSTART_FOUTEN[tekst]) : tekst);
+  });
 }
 
 // ---------------------------------------------------------------- source cards
@@ -396,8 +451,11 @@ function openToestellen() {
     lijst.replaceChildren();
     if (!Array.isArray(toestellen) || toestellen.length === 0) { lijst.append(el("div", { class: "zacht", text: t("toestel_geen") })); return; }
     toestellen.forEach(function (ts) {
+      // A disk without a model name is named "Schijf " and its number by the backend: the page's own
+      // words for it say the same.
+      var zonderModel = ts.naam === "Schijf " + ts.nr;
       lijst.append(el("button", { class: "keuzeknop", "data-nr": ts.nr, on: { click: function () { kiesToestel(ts, lijst); } } },
-        el("div", {}, t("schijf_nr", { n: ts.nr }) + " · ", naamEl(ts.naam)),
+        el("div", {}, t("schijf_nr", { n: ts.nr }) + (zonderModel ? "" : " · "), zonderModel ? null : naamEl(ts.naam)),
         el("div", { class: "zacht klein" }, grootte(ts.grootte), ts.letters ? " · " : "", ts.letters ? naamEl(ts.letters) : null)));
     });
   }, function (e) {
@@ -578,8 +636,14 @@ function tekenScanTeksten() {
   $("scan-titel").textContent = t(intern.scanTitel);
   var k = intern.scanKeuze;
   if (k) $("fase-snel-naam").textContent = t(k.soort === "prullenbak" ? "prullenbak" : k.soort === "map" ? "fase_versies" : "snel_titel");
-  if (intern.laatsteVoortgang) $("scan-fase").textContent = t("fase_" + intern.laatsteVoortgang.fase);
+  var v = intern.laatsteVoortgang;
+  if (v) {
+    $("scan-fase").textContent = t("fase_" + v.fase);
+    $("strip-tekst").textContent = t("fase_" + v.fase) + " · " + Math.floor(voortgangPromille(v) / 10) + "% · " + telling(v.gevonden);
+  }
 }
+
+function voortgangPromille(v) { return Math.max(0, Math.min(1000, Number(v.promille) || 0)); }
 
 function tekenVerstreken() {
   if (!st.scanStart) return;
@@ -594,7 +658,7 @@ function zetFase(id, stand) {
 
 function opVoortgang(v) {
   if (!v || !st.bezig) return;
-  var pm = Math.max(0, Math.min(1000, Number(v.promille) || 0));
+  var pm = voortgangPromille(v);
   intern.laatsteVoortgang = v;
   $("ring-boog").setAttribute("stroke-dashoffset", String(RING_OMTREK * (1 - pm / 1000)));
   var pct = Math.floor(pm / 10);
@@ -618,9 +682,10 @@ function opVoortgang(v) {
   tekenVerstreken();
   var naam = intern.scanKeuze ? schoon(intern.scanKeuze.naam) : "";
   if (v.fase === "diep" && v.tekst) $("scan-bron").textContent = naam + " · " + schoon(v.tekst);
-  // A quick-scan report with a text says that the volume could not be read as NTFS; the scan goes
-  // on with the deep scan, but the user must learn why the quick results are missing.
-  if (v.fase === "snel" && v.tekst) {
+  // The quick scan reports every batch of the file table with its count of records; a quick-scan
+  // report with any other text says that the volume could not be read as NTFS. The scan goes on with
+  // the deep scan, but the user must learn why the quick results are missing.
+  if (v.fase === "snel" && v.tekst && !SNEL_STAND.test(v.tekst)) {
     var vak = $("scan-meldingen"), tekst = schoon(v.tekst);
     var al = Array.prototype.some.call(vak.children, function (c) { return c.dataset.tekst === tekst; });
     if (!al) { var m = melding("waarschuwing", null, tekst); m.dataset.tekst = tekst; vak.append(m); toast(tekst); }
@@ -634,8 +699,8 @@ function opVoortgang(v) {
 
 function opScanInfo(i) {
   if (!i) return;
-  if (heeft(i, "schaduwkopieen")) toast(t("info_schaduw", { n: telling(i.schaduwkopieen) }), 6000);
-  else toast(t("info_map", { p: telling(i.prullenbakken), s: telling(i.momentopnamen) }), 6000);
+  if (heeft(i, "schaduwkopieen")) toast(t("info_schaduw", { n: telling(i.schaduwkopieen) }), 6000, true);
+  else toast(t("info_map", { p: telling(i.prullenbakken), s: telling(i.momentopnamen) }), 6000, true);
 }
 
 function opScanKlaar(e) {
@@ -644,6 +709,8 @@ function opScanKlaar(e) {
   clearInterval(intern.klok);
   intern.klok = null;
   toon($("strip"), false);
+  // A selection made during the scan may now be wiped.
+  tekenSelectie();
   if (e.fout) {
     toonScherm("start");
     toast(String(e.fout), 7000);
@@ -655,8 +722,8 @@ function opScanKlaar(e) {
   $("scan-titel").textContent = t(intern.scanTitel);
   $("scan-resterend").textContent = "0:00";
   toon($("knop-stop"), false);
-  toast(t("klaar_melding", { n: telling(e.aantal), s: duur(e.seconden) }));
   toonScherm("resultaten");
+  toast(t("klaar_melding", { n: telling(e.aantal), s: duur(e.seconden) }));
   laadResultaten(false);
 }
 
@@ -721,7 +788,7 @@ function tekenFilters(p) {
     soorten.append(el("button", {
       class: "soortknop cat-" + s + (st.filter.soort === s ? " actief" : ""), "data-soort": s,
       on: { click: function () { st.filter.soort = s; opnieuwLaden(); } }
-    }, el("span", { class: "teken", text: SOORT_TEKEN[s] }), el("span", { class: "soortnaam", text: t("s_" + s) }),
+    }, el("span", { class: "teken", text: SOORT_TEKEN[s] }), el("span", { class: "soortnaam", text: t("s_" + s), title: t("s_" + s) }),
       el("span", { class: "aantal", text: telling(n) })));
   });
   var staten = $("staten");
@@ -737,7 +804,7 @@ function tekenFilters(p) {
       opnieuwLaden();
     });
     staten.append(el("label", { class: "rij staatrij" }, vak, el("span", { class: "bol st-" + s }),
-      el("span", { class: "soortnaam", text: t("st_" + s) }), el("span", { class: "aantal", text: telling(heeft(perStaat, s) ? perStaat[s] : 0) })));
+      el("span", { class: "soortnaam", text: t("st_" + s), title: t("st_" + s) }), el("span", { class: "aantal", text: telling(heeft(perStaat, s) ? perStaat[s] : 0) })));
   });
   $("herkomst").value = st.filter.herkomst;
   $("res-info").textContent = t("res_info", { n: telling(p.totaal), g: grootte(p.grootte) });
@@ -804,8 +871,9 @@ function rijEl(it) {
     on: { click: function () { toonDetails(it); } }
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
-    el("div", { class: "k-naam" }, extBadge(it), naamEl(it.naam, "naam")),
-    el("div", { class: "k-map zacht", text: schoon(it.map) }),
+    el("div", { class: "k-naam" }, extBadge(it), el("bdi", { class: "naam", dir: "auto", text: schoon(it.naam), title: schoon(it.naam) })),
+    // A long folder is cut at its start, so the folders nearest the file stay in view.
+    el("div", { class: "k-map zacht", title: schoon(it.map) }, el("bdi", { dir: "ltr", text: schoon(it.map) })),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));
@@ -872,11 +940,48 @@ function tekenLijst(naarBoven) {
 function tekenMeerKnop() { toon($("knop-meer"), st.heeftResultaten && st.items.length < st.totaal); }
 
 function tekenKop() {
+  zetKolomMaten();
   document.querySelectorAll("#kop [data-kolom]").forEach(function (b) {
     var aan = b.dataset.kolom === st.filter.sorteer;
     b.classList.toggle("gesorteerd", aan);
     b.querySelector(".pijl").textContent = aan ? (st.filter.af ? " ▼" : " ▲") : "";
   });
+}
+
+// No column of the list is narrower than its heading with a sort arrow, nor, for size, date and
+// state, than their widest value in this language (a state may take two lines). Measured once per
+// language in a hidden heading and row that carry the list's own styles.
+function zetKolomMaten() {
+  var kop = $("kop");
+  if (intern.kolomTaal === taal || !kop.offsetWidth) return;
+  var proefKop = el("div", { class: "kop kolomproef", "aria-hidden": "true" });
+  var proefRij = el("div", { class: "rij-item kolomproef", "aria-hidden": "true" });
+  kop.after(proefKop, proefRij);
+  var breedte = function (ouder, cel) { ouder.append(cel); return cel.getBoundingClientRect().width; };
+  var nodig = {};
+  kop.querySelectorAll("[data-kolom]").forEach(function (b) {
+    var klasse = b.classList[0];
+    nodig[klasse] = breedte(proefKop, el("button", { class: klasse }, el("span", { text: b.firstElementChild.textContent }), el("span", { text: " ▼" })));
+  });
+  var meer = function (klasse, w) { nodig[klasse] = Math.max(nodig[klasse], w); };
+  [1, 2, 3, 4].forEach(function (macht) {
+    meer("k-grootte", breedte(proefRij, el("div", { class: "k-grootte", text: grootte(1023.6 * Math.pow(1024, macht)) })));
+  });
+  meer("k-datum", breedte(proefRij, datumCel(Date.UTC(2028, 11, 28, 23, 58) / 1000)));
+  var staatCel = function (regel) { return breedte(proefRij, el("div", { class: "k-staat" }, el("span", { class: "bol" }), el("span", { text: regel }))); };
+  ALLE_STATEN.forEach(function (s) {
+    var woorden = (s === "deels" ? t("st_deels") + " (100%)" : t("st_" + s)).split(" ");
+    var best = Infinity;
+    for (var i = 1; i <= woorden.length; i++) {
+      best = Math.min(best, Math.max(staatCel(woorden.slice(0, i).join(" ")), i < woorden.length ? staatCel(woorden.slice(i).join(" ")) : 0));
+    }
+    meer("k-staat", best);
+  });
+  proefKop.remove();
+  proefRij.remove();
+  var vak = $("scherm-resultaten");
+  Object.keys(nodig).forEach(function (klasse) { vak.style.setProperty("--min-" + klasse.slice(2), Math.ceil(nodig[klasse]) + "px"); });
+  intern.kolomTaal = taal;
 }
 
 function opKolom(kolom) {
@@ -907,7 +1012,10 @@ function startDuimWerkers() {
   while (intern.duimWerkers < 2 && intern.duimRij.length) { intern.duimWerkers++; duimWerker(); }
 }
 
+// The backend stops a preview that newer ones overtook; the details pane's preview, which the user
+// asked for, must not be one of them, so no thumbnail is asked while it is on its way.
 function duimWerker() {
+  if (intern.detailVragen > 0) { intern.duimPauze++; return; }
   var volgende = intern.duimRij.shift();
   if (!volgende) { intern.duimWerkers--; return; }
   if (!volgende.vak.isConnected) { duimWerker(); return; }
@@ -922,7 +1030,16 @@ function duimWerker() {
     if (!st.items.some(function (x) { return x.id === id; })) { if (duim.soort === "video") URL.revokeObjectURL(duim.url); return; }
     intern.duimen.set(id, duim);
     if (volgende.vak.isConnected) zetDuim(volgende.vak, duim);
-  }, function () { /* the badge stays */ }).then(duimWerker);
+  }, function (e) {
+    // An overtaken tile that is still shown waits for its turn again; any other error leaves the badge.
+    if (foutTekst(e) === VOORBEELD_VERVANGEN && volgende.vak.isConnected) intern.duimRij.push(volgende);
+  }).then(duimWerker);
+}
+
+function hervatDuimen() {
+  var n = intern.duimPauze;
+  intern.duimPauze = 0;
+  for (var i = 0; i < n; i++) duimWerker();
 }
 
 function zetDuim(vak, duim) {
@@ -1041,7 +1158,8 @@ function toonDetails(it) {
   var waarden = el("dl", { class: "waarden selecteerbaar" });
   var rij = function (sleutel, inhoud) { waarden.append(el("dt", { text: t(sleutel) }), el("dd", {}, inhoud)); };
   rij("d_map", naamEl(it.map || "\\"));
-  rij("d_grootte", grootte(it.grootte) + " (" + telling(it.grootte) + " B)");
+  // one left-to-right piece, so a right-to-left page does not swap its parts
+  rij("d_grootte", el("bdi", { dir: "ltr", text: grootte(it.grootte) + " (" + telling(it.grootte) + " B)" }));
   rij("d_datum", datum(it.gewijzigd));
   rij("d_herkomst", herkomstNaam(it.herkomst));
   if (it.opm) rij("d_info", naamEl(it.opm));
@@ -1054,13 +1172,23 @@ function toonDetails(it) {
     waarden,
     el("button", { class: "knop hoofd", id: "knop-herstel-dit", text: t("herstel_dit"),
       on: { click: function () { openHerstel([it.id], Number(it.grootte) || 0); } } }));
+  vraagDetailVoorbeeld(it, vak, kop);
+}
+
+function vraagDetailVoorbeeld(it, vak, kop) {
   var id = it.id;
+  var geldig = function () { return st.actief === id && vak.isConnected; };
+  intern.detailVragen++;
   roep("voorbeeld", { id: id }).then(function (a) {
-    if (st.actief !== id || !vak.isConnected) return;
-    tekenVoorbeeld(vak, kop, a || {}, it);
+    if (geldig()) tekenVoorbeeld(vak, kop, a || {}, it);
   }, function (e) {
-    if (st.actief !== id || !vak.isConnected) return;
+    if (!geldig()) return;
+    // Overtaken all the same (the user clicked on quickly): the item still shown is asked again.
+    if (foutTekst(e) === VOORBEELD_VERVANGEN) { vraagDetailVoorbeeld(it, vak, kop); return; }
     vak.replaceChildren(el("div", { class: "zacht", text: foutTekst(e) }));
+  }).then(function () {
+    intern.detailVragen--;
+    if (intern.detailVragen === 0) hervatDuimen();
   });
 }
 
@@ -1088,7 +1216,7 @@ function tekenVoorbeeld(vak, kop, a, it) {
       inhoud = el("pre", { class: "tekstvoorbeeld selecteerbaar", dir: "auto", text: Array.from(String(a.tekst || "")).slice(0, 4000).join("") });
       break;
     case "hex":
-      inhoud = el("pre", { class: "hex selecteerbaar", dir: "ltr", text: String(a.hex || "") });
+      inhoud = hexVak(String(a.hex || ""));
       break;
     case "nul":
       inhoud = melding("waarschuwing", null, t("vb_nul"));
@@ -1097,10 +1225,33 @@ function tekenVoorbeeld(vak, kop, a, it) {
       inhoud = el("div", { class: "zacht", text: a.fout === "map" ? t("vb_map") : a.fout === "te_groot" ? t("vb_te_groot") : a.fout ? String(a.fout) : t("vb_geen") });
   }
   vak.replaceChildren(inhoud);
+  if (a.soort === "hex") pasHexIn(inhoud);
   if (a.kop_klopt === true) { kop.textContent = t("d_kop_ok"); kop.className = "klein kop-regel ok"; }
   else if (a.kop_klopt === false && a.soort !== "nul") {
     kop.textContent = t("d_kop_nok", { e: schoon(String(it.ext || "").toUpperCase()) });
     kop.className = "klein kop-regel nok";
+  }
+}
+
+// A dump line (offset, 16 bytes, their characters) is far wider than the details pane, so each
+// line is shown as two: the offset with the characters, and under it the 16 bytes.
+function hexVak(hex) {
+  var pre = el("pre", { class: "hex selecteerbaar", dir: "ltr" });
+  hex.split("\n").forEach(function (r) {
+    if (r === "") return;
+    var m = /^([0-9A-F]+)  ((?:[0-9A-F]{2} | {3}){16}) (.*)$/.exec(r);
+    if (!m) { pre.append(r + "\n"); return; }
+    pre.append(el("span", { class: "hex-plek", text: m[1] + "  " + m[3] + "\n" }), m[2].replace(/ +$/, "") + "\n");
+  });
+  return pre;
+}
+
+// The type of the dump steps down as far as the 16 bytes of a line need to fit the pane.
+function pasHexIn(pre) {
+  var maat = parseFloat(getComputedStyle(pre).fontSize);
+  for (var i = 0; i < 40 && pre.clientWidth > 0 && pre.scrollWidth > pre.clientWidth && maat > 7; i++) {
+    maat -= 0.25;
+    pre.style.fontSize = maat + "px";
   }
 }
 
@@ -1392,7 +1543,7 @@ function bevestigVernietig() {
         sluitModal();
         roep("vernietig", { paden: paden, passen: passen }).then(function () {
           vst.bezig = true;
-          $("v-n").textContent = "";
+          tekenInTaal("v-n", function () { $("v-n").textContent = ""; });
           $("v-pad").replaceChildren();
           toon($("v-voortgang"), true);
           toon($("v-verslag"), false);
@@ -1404,7 +1555,7 @@ function bevestigVernietig() {
 function opVernietig(s) {
   if (!s) return;
   $("v-pad").replaceChildren(naamEl(s.pad));
-  $("v-n").textContent = t("v_n", { n: telling(s.n) });
+  tekenInTaal("v-n", function () { $("v-n").textContent = t("v_n", { n: telling(s.n) }); });
 }
 
 function opVernietigKlaar(r) {
@@ -1418,9 +1569,10 @@ function opVernietigKlaar(r) {
   $("v-zeker").checked = false;
   toon($("v-voortgang"), false);
   var verslag = $("v-verslag");
-  verslag.replaceChildren(el("h3", { text: t("v_klaar") }), verslagEl(r));
+  tekenInTaal("v-verslag", function () { verslag.replaceChildren(el("h3", { text: t("v_klaar") }), verslagEl(r)); });
   toon(verslag, true);
   tekenPaden();
+  verslag.scrollIntoView({ block: "nearest" });
 }
 
 function opVernietigPaden(paden) {
@@ -1466,8 +1618,8 @@ function startVrij(letter, passen) {
   if (vrijBezig.has(letter)) { toast(t("vr_al")); return; }
   roep("wis_vrije_ruimte", { letter: letter, passen: passen }).then(function () {
     vrijBezig.add(letter);
-    $("vr-melding").replaceChildren(melding("info", t("vr_bezig_t", { l: letter }), t("vr_bezig")));
-    $("vr-tekst").textContent = "";
+    tekenInTaal("vr-melding", function () { $("vr-melding").replaceChildren(melding("info", t("vr_bezig_t", { l: letter }), t("vr_bezig"))); });
+    tekenInTaal("vr-tekst", function () { $("vr-tekst").textContent = ""; });
     $("vr-balk").style.width = "0%";
     toon($("vr-voortgang"), true);
     $("knop-vr-start").disabled = true;
@@ -1478,9 +1630,11 @@ function startVrij(letter, passen) {
 function opWisVrij(s) {
   if (!s || !s.v) return;
   var v = s.v;
-  var tekst = t("vr_fase_" + v.fase, { p: v.pas, n: v.passen });
-  if (v.totaal > 0) tekst += " · " + grootte(v.bytes) + " / " + grootte(v.totaal);
-  $("vr-tekst").textContent = tekst;
+  tekenInTaal("vr-tekst", function () {
+    var tekst = t("vr_fase_" + v.fase, { p: v.pas, n: v.passen });
+    if (v.totaal > 0) tekst += " · " + grootte(v.bytes) + " / " + grootte(v.totaal);
+    $("vr-tekst").textContent = tekst;
+  });
   $("vr-balk").style.width = (v.totaal > 0 ? Math.min(100, v.bytes / v.totaal * 100) : 100) + "%";
 }
 
@@ -1491,15 +1645,17 @@ function opWisVrijKlaar(e) {
   toon($("vr-voortgang"), false);
   $("knop-vr-start").disabled = vrijBezig.size > 0;
   var r = e.verslag;
-  var tekst, soort;
-  if (r && r.gestopt) { tekst = t("vr_gestopt"); soort = "info"; }
-  else if (e.ok && r) {
-    tekst = t("vr_klaar", { l: letter }) + " " +
-      t("vr_verslag", { g: grootte(r.bytes), n: r.passen, c: t(r.gecontroleerd ? "vr_ctrl_ok" : "vr_ctrl_cache") });
-    soort = "ok";
-  } else { tekst = t("vr_fout", { l: letter }) + " " + schoon(e.fout || ""); soort = "fout"; }
-  $("vr-melding").replaceChildren(melding(soort, null, tekst));
-  toast(tekst, 8000);
+  var soort = r && r.gestopt ? "info" : e.ok && r ? "ok" : "fout";
+  var tekst = function () {
+    if (soort === "info") return t("vr_gestopt");
+    if (soort === "ok") {
+      return t("vr_klaar", { l: letter }) + " " +
+        t("vr_verslag", { g: grootte(r.bytes), n: r.passen, c: t(r.gecontroleerd ? "vr_ctrl_ok" : "vr_ctrl_cache") });
+    }
+    return t("vr_fout", { l: letter }) + " " + schoon(e.fout || "");
+  };
+  tekenInTaal("vr-melding", function () { $("vr-melding").replaceChildren(melding(soort, null, tekst())); });
+  toast(tekst(), 8000);
 }
 
 // ---------------------------------------------------------------- start of the page

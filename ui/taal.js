@@ -246,7 +246,9 @@ var TEKSTEN = {
     u_net_t: "NAS en netwerkmappen",
     u_net: "Op een netwerkmap kijkt NorviSalv in de prullenbakken van de NAS (\"#recycle\" bij Synology, \"@Recycle\" bij QNAP) en in de momentopnamen. Zet de prullenbak op je NAS aan, dan kan er meer terugkomen.",
     u_wis_t: "Veilig verwijderen",
-    u_wis: "NorviSalv kan ook het omgekeerde: bestanden, mappen of de vrije ruimte zo overschrijven dat niemand ze nog terughaalt. Dat kan niet ongedaan gemaakt worden."
+    u_wis: "NorviSalv kan ook het omgekeerde: bestanden, mappen of de vrije ruimte zo overschrijven dat niemand ze nog terughaalt. Dat kan niet ongedaan gemaakt worden.",
+    herstart_geweigerd: "Je hebt de vraag om beheerdersrechten geweigerd.",
+    herstart_niet_hier: "Op dit systeem kan NorviSalv geen beheerdersrechten vragen."
   },
   en: {
     van: "by NorviPlan",
@@ -492,7 +494,9 @@ var TEKSTEN = {
     u_net_t: "NAS and network folders",
     u_net: "On a network folder, NorviSalv looks in the recycle bins of the NAS (\"#recycle\" on Synology, \"@Recycle\" on QNAP) and in the snapshots. Turn on the recycle bin of your NAS and more can come back.",
     u_wis_t: "Secure delete",
-    u_wis: "NorviSalv can also do the opposite: overwrite files, folders or the free space so that nobody gets them back. This cannot be undone."
+    u_wis: "NorviSalv can also do the opposite: overwrite files, folders or the free space so that nobody gets them back. This cannot be undone.",
+    herstart_geweigerd: "You declined the request for administrator rights.",
+    herstart_niet_hier: "NorviSalv cannot ask for administrator rights on this system."
   }
 };
 

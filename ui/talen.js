@@ -244,7 +244,9 @@
     u_net_t: "NAS et dossiers réseau",
     u_net: "Sur un dossier réseau, NorviSalv regarde dans les corbeilles du NAS (« #recycle » chez Synology, « @Recycle » chez QNAP) et dans les instantanés. Activez la corbeille de votre NAS et davantage de fichiers pourront revenir.",
     u_wis_t: "Suppression sécurisée",
-    u_wis: "NorviSalv sait aussi faire l'inverse : écraser des fichiers, des dossiers ou l'espace libre pour que personne ne les récupère. C'est irréversible."
+    u_wis: "NorviSalv sait aussi faire l'inverse : écraser des fichiers, des dossiers ou l'espace libre pour que personne ne les récupère. C'est irréversible.",
+    herstart_geweigerd: "Vous avez refusé la demande de droits d'administrateur.",
+    herstart_niet_hier: "Sur ce système, NorviSalv ne peut pas demander de droits d'administrateur."
   };
   TEKSTEN.de = {
     van: "von NorviPlan",
@@ -490,7 +492,9 @@
     u_net_t: "NAS und Netzwerkordner",
     u_net: "In einem Netzwerkordner sieht NorviSalv in den Papierkörben des NAS („#recycle“ bei Synology, „@Recycle“ bei QNAP) und in den Snapshots nach. Schalten Sie den Papierkorb Ihres NAS ein, dann kann mehr zurückkommen.",
     u_wis_t: "Sicher löschen",
-    u_wis: "NorviSalv kann auch das Gegenteil: Dateien, Ordner oder den freien Speicher so überschreiben, dass niemand sie zurückholt. Das kann nicht rückgängig gemacht werden."
+    u_wis: "NorviSalv kann auch das Gegenteil: Dateien, Ordner oder den freien Speicher so überschreiben, dass niemand sie zurückholt. Das kann nicht rückgängig gemacht werden.",
+    herstart_geweigerd: "Sie haben die Anfrage nach Administratorrechten abgelehnt.",
+    herstart_niet_hier: "Auf diesem System kann NorviSalv keine Administratorrechte anfordern."
   };
   TEKSTEN.es = {
     van: "de NorviPlan",
@@ -736,7 +740,9 @@
     u_net_t: "NAS y carpetas de red",
     u_net: "En una carpeta de red, NorviSalv mira en las papeleras del NAS («#recycle» en Synology, «@Recycle» en QNAP) y en las instantáneas. Active la papelera de su NAS y podrá volver más.",
     u_wis_t: "Eliminación segura",
-    u_wis: "NorviSalv también puede hacer lo contrario: sobrescribir archivos, carpetas o el espacio libre para que nadie los recupere. Esto no se puede deshacer."
+    u_wis: "NorviSalv también puede hacer lo contrario: sobrescribir archivos, carpetas o el espacio libre para que nadie los recupere. Esto no se puede deshacer.",
+    herstart_geweigerd: "Has rechazado la solicitud de permisos de administrador.",
+    herstart_niet_hier: "En este sistema, NorviSalv no puede solicitar permisos de administrador."
   };
   TEKSTEN.it = {
     van: "di NorviPlan",
@@ -982,7 +988,9 @@
     u_net_t: "NAS e cartelle di rete",
     u_net: "In una cartella di rete, NorviSalv guarda nei cestini del NAS (\"#recycle\" su Synology, \"@Recycle\" su QNAP) e negli snapshot. Attiva il cestino del tuo NAS e potrà tornare di più.",
     u_wis_t: "Eliminazione sicura",
-    u_wis: "NorviSalv sa fare anche il contrario: sovrascrivere file, cartelle o lo spazio libero in modo che nessuno li recuperi. L'operazione non può essere annullata."
+    u_wis: "NorviSalv sa fare anche il contrario: sovrascrivere file, cartelle o lo spazio libero in modo che nessuno li recuperi. L'operazione non può essere annullata.",
+    herstart_geweigerd: "Hai rifiutato la richiesta dei diritti di amministratore.",
+    herstart_niet_hier: "Su questo sistema NorviSalv non può chiedere i diritti di amministratore."
   };
   TEKSTEN.pt = {
     van: "da NorviPlan",
@@ -1228,7 +1236,9 @@
     u_net_t: "NAS e pastas de rede",
     u_net: "Numa pasta de rede, o NorviSalv procura nas reciclagens do NAS («#recycle» no Synology, «@Recycle» no QNAP) e nos instantâneos. Ative a reciclagem do seu NAS e mais poderá voltar.",
     u_wis_t: "Eliminação segura",
-    u_wis: "O NorviSalv também faz o contrário: substitui ficheiros, pastas ou o espaço livre para que ninguém os recupere. Isto não pode ser anulado."
+    u_wis: "O NorviSalv também faz o contrário: substitui ficheiros, pastas ou o espaço livre para que ninguém os recupere. Isto não pode ser anulado.",
+    herstart_geweigerd: "Você recusou o pedido de direitos de administrador.",
+    herstart_niet_hier: "Neste sistema, o NorviSalv não pode pedir direitos de administrador."
   };
   TEKSTEN.pl = {
     van: "od NorviPlan",
@@ -1474,7 +1484,9 @@
     u_net_t: "NAS i foldery sieciowe",
     u_net: "W folderze sieciowym NorviSalv zagląda do koszy serwera NAS („#recycle” w Synology, „@Recycle” w QNAP) i do migawek. Włącz kosz w swoim NAS, a będzie można odzyskać więcej.",
     u_wis_t: "Bezpieczne usuwanie",
-    u_wis: "NorviSalv potrafi też odwrotnie: nadpisać pliki, foldery lub wolne miejsce tak, by nikt ich nie odzyskał. Tej operacji nie można cofnąć."
+    u_wis: "NorviSalv potrafi też odwrotnie: nadpisać pliki, foldery lub wolne miejsce tak, by nikt ich nie odzyskał. Tej operacji nie można cofnąć.",
+    herstart_geweigerd: "Odrzucono prośbę o uprawnienia administratora.",
+    herstart_niet_hier: "W tym systemie NorviSalv nie może poprosić o uprawnienia administratora."
   };
   TEKSTEN.ru = {
     van: "от NorviPlan",
@@ -1720,7 +1732,9 @@
     u_net_t: "NAS и сетевые папки",
     u_net: "В сетевой папке NorviSalv заглядывает в корзины NAS («#recycle» в Synology, «@Recycle» в QNAP) и в снимки. Включите корзину на своём NAS, и вернуть удастся больше.",
     u_wis_t: "Надёжное удаление",
-    u_wis: "NorviSalv умеет и обратное: перезаписать файлы, папки или свободное место так, чтобы никто их не вернул. Это нельзя отменить."
+    u_wis: "NorviSalv умеет и обратное: перезаписать файлы, папки или свободное место так, чтобы никто их не вернул. Это нельзя отменить.",
+    herstart_geweigerd: "Вы отклонили запрос прав администратора.",
+    herstart_niet_hier: "В этой системе NorviSalv не может запросить права администратора."
   };
   TEKSTEN.ar = {
     van: "من NorviPlan",
@@ -1966,7 +1980,9 @@
     u_net_t: "أجهزة NAS ومجلدات الشبكة",
     u_net: "في مجلد الشبكة يبحث NorviSalv في سلال المحذوفات على جهاز NAS (‏\"#recycle\" في Synology، و\"@Recycle\" في QNAP) وفي اللقطات. فعّل سلة المحذوفات على جهاز NAS الخاص بك ليعود المزيد.",
     u_wis_t: "حذف آمن",
-    u_wis: "يستطيع NorviSalv أيضًا العكس: الكتابة فوق الملفات أو المجلدات أو المساحة الحرة بحيث لا يستعيدها أحد. لا يمكن التراجع عن هذا."
+    u_wis: "يستطيع NorviSalv أيضًا العكس: الكتابة فوق الملفات أو المجلدات أو المساحة الحرة بحيث لا يستعيدها أحد. لا يمكن التراجع عن هذا.",
+    herstart_geweigerd: "لقد رفضت طلب صلاحيات المسؤول.",
+    herstart_niet_hier: "لا يستطيع NorviSalv طلب صلاحيات المسؤول على هذا النظام."
   };
   TEKSTEN.ro = {
     van: "de la NorviPlan",
@@ -2212,7 +2228,9 @@
     u_net_t: "NAS și dosare de rețea",
     u_net: "Într-un dosar de rețea, NorviSalv caută în coșurile de gunoi ale NAS-ului („#recycle” la Synology, „@Recycle” la QNAP) și în instantanee. Activează coșul de gunoi pe NAS-ul tău și vor putea reveni mai multe.",
     u_wis_t: "Ștergere sigură",
-    u_wis: "NorviSalv poate face și invers: suprascrie fișiere, dosare sau spațiul liber astfel încât nimeni să nu le mai recupereze. Acest lucru nu poate fi anulat."
+    u_wis: "NorviSalv poate face și invers: suprascrie fișiere, dosare sau spațiul liber astfel încât nimeni să nu le mai recupereze. Acest lucru nu poate fi anulat.",
+    herstart_geweigerd: "Ați refuzat cererea de drepturi de administrator.",
+    herstart_niet_hier: "Pe acest sistem, NorviSalv nu poate cere drepturi de administrator."
   };
   TEKSTEN.tr = {
     van: "NorviPlan tarafından",
@@ -2458,7 +2476,9 @@
     u_net_t: "NAS ve ağ klasörleri",
     u_net: "Bir ağ klasöründe NorviSalv, NAS'ın geri dönüşüm kutularına (Synology'de \"#recycle\", QNAP'ta \"@Recycle\") ve anlık görüntülere bakar. NAS'ınızda geri dönüşüm kutusunu açın, daha fazlası geri gelebilir.",
     u_wis_t: "Güvenli silme",
-    u_wis: "NorviSalv tersini de yapabilir: dosyaların, klasörlerin veya boş alanın üzerine kimsenin geri getiremeyeceği şekilde yazar. Bu geri alınamaz."
+    u_wis: "NorviSalv tersini de yapabilir: dosyaların, klasörlerin veya boş alanın üzerine kimsenin geri getiremeyeceği şekilde yazar. Bu geri alınamaz.",
+    herstart_geweigerd: "Yönetici hakları isteğini reddettiniz.",
+    herstart_niet_hier: "NorviSalv bu sistemde yönetici hakları isteyemez."
   };
   TEKSTEN.ja = {
     van: "NorviPlan 製",
@@ -2704,7 +2724,9 @@
     u_net_t: "NAS とネットワーク フォルダー",
     u_net: "ネットワーク フォルダーでは、NorviSalv は NAS のごみ箱（Synology の \"#recycle\"、QNAP の \"@Recycle\"）とスナップショットを調べます。NAS のごみ箱を有効にしておくと、より多くを取り戻せます。",
     u_wis_t: "安全な削除",
-    u_wis: "NorviSalv は逆のこともできます。ファイル、フォルダー、空き領域を誰にも取り戻せないように上書きします。この操作は元に戻せません。"
+    u_wis: "NorviSalv は逆のこともできます。ファイル、フォルダー、空き領域を誰にも取り戻せないように上書きします。この操作は元に戻せません。",
+    herstart_geweigerd: "管理者権限の要求を拒否しました。",
+    herstart_niet_hier: "このシステムでは、NorviSalv は管理者権限を要求できません。"
   };
   TEKSTEN.zh = {
     van: "NorviPlan 出品",
@@ -2950,7 +2972,9 @@
     u_net_t: "NAS 和网络文件夹",
     u_net: "对于网络文件夹，NorviSalv 会查看 NAS 的回收站（Synology 的 \"#recycle\"，QNAP 的 \"@Recycle\"）以及快照。在你的 NAS 上启用回收站，就能找回更多内容。",
     u_wis_t: "安全删除",
-    u_wis: "NorviSalv 也能反过来操作：覆盖文件、文件夹或可用空间，让任何人都无法找回。此操作无法撤销。"
+    u_wis: "NorviSalv 也能反过来操作：覆盖文件、文件夹或可用空间，让任何人都无法找回。此操作无法撤销。",
+    herstart_geweigerd: "您拒绝了管理员权限请求。",
+    herstart_niet_hier: "在此系统上，NorviSalv 无法请求管理员权限。"
   };
   TEKSTEN.hi = {
     van: "NorviPlan द्वारा",
@@ -3196,6 +3220,8 @@
     u_net_t: "NAS और नेटवर्क फ़ोल्डर",
     u_net: "नेटवर्क फ़ोल्डर पर NorviSalv NAS के रीसायकल बिन (Synology पर \"#recycle\", QNAP पर \"@Recycle\") और स्नैपशॉट में देखता है। अपने NAS पर रीसायकल बिन चालू करें, तो और अधिक वापस आ सकता है।",
     u_wis_t: "सुरक्षित रूप से हटाएँ",
-    u_wis: "NorviSalv उलटा भी कर सकता है: फ़ाइलों, फ़ोल्डरों या खाली स्थान को इस तरह अधिलेखित करना कि कोई उन्हें वापस न ला सके। इसे पूर्ववत नहीं किया जा सकता।"
+    u_wis: "NorviSalv उलटा भी कर सकता है: फ़ाइलों, फ़ोल्डरों या खाली स्थान को इस तरह अधिलेखित करना कि कोई उन्हें वापस न ला सके। इसे पूर्ववत नहीं किया जा सकता।",
+    herstart_geweigerd: "आपने व्यवस्थापक अधिकारों का अनुरोध अस्वीकार कर दिया।",
+    herstart_niet_hier: "इस सिस्टम पर NorviSalv व्यवस्थापक अधिकार नहीं माँग सकता।"
   };
 })();

@@ -145,7 +145,7 @@ test("hele schijf: schijven, delen en de hele schijf", async (p) => {
   await p.zet("partities_toestel", { lengte: 500 * GB, partities: [{ nr: 1, begin: 1048576, lengte: 499 * GB, soort: "0x07", bestandssysteem: "NTFS" }] });
   await p.klik('[data-kaart="toestel"]');
   await p.rust();
-  assert.deepStrictEqual(await p.teksten("#toestel-lijst .keuzeknop > div:first-child"), ["Schijf 1 · Samsung SSD 870", "Schijf 2 · Schijf 2"]);
+  assert.deepStrictEqual(await p.teksten("#toestel-lijst .keuzeknop > div:first-child"), ["Schijf 1 · Samsung SSD 870", "Schijf 2"]);
   assert.match(await p.tekst('[data-nr="1"]'), /500 GB · E: F:/);
   await p.klik('[data-nr="1"]');
   await p.rust();

@@ -27,6 +27,8 @@ const SLEUTELS = ("van tab_herstel tab_resultaten tab_uitleg tab_over beheerder_
   "vr_uitleg vr_start vrij_kort vr_al vr_bezig_t vr_bezig vr_bevestig vr_fase_vullen vr_fase_overschrijven vr_fase_controleren " +
   "vr_fase_opruimen vr_verslag vr_ctrl_ok vr_ctrl_cache vr_gestopt vr_klaar vr_fout v_eerlijk_t v_e1 v_e2 v_e3 v_e4 v_e5 u_net_t u_net " +
   "u_wis_t u_wis").split(" ");
+// The backend's answers to a restart as administrator that did not happen, in the page's language.
+const EXTRA = ["herstart_geweigerd", "herstart_niet_hier"];
 const TALEN = ["nl", "en", "fr", "de", "es", "it", "pt", "pl", "ru", "ar", "ro", "tr", "ja", "zh", "hi"];
 
 function laadTabel() {
@@ -37,8 +39,9 @@ function laadTabel() {
 }
 const plekken = (s) => (s.match(/\{\w+\}/g) || []).sort();
 
-test("elke taal heeft de 244 sleutels met precies de plaatshouders van het Nederlands", async () => {
+test("elke taal heeft de 244 sleutels en de extra's met precies de plaatshouders van het Nederlands", async () => {
   assert.strictEqual(SLEUTELS.length, 244);
+  SLEUTELS.push(...EXTRA);
   const { TEKSTEN, TAALNAMEN } = laadTabel();
   assert.deepStrictEqual(Object.keys(TAALNAMEN), TALEN);
   assert.deepStrictEqual(Object.keys(TEKSTEN).sort(), TALEN.slice().sort());
