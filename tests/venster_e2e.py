@@ -121,6 +121,22 @@ def sha256(pad):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def schermafdruk(pad, kleuren=None):
+    """The whole screen as the X server has it, cut to the window's own rectangle; with a number of
+    colours the picture is reduced to them, which keeps it small."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^NorviSalv"],
+                         capture_output=True, text=True).stdout.split()
+    if not ids:
+        fout("geen zichtbaar venster voor de schermafdruk")
+    info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
+    maat = {k.strip(): v.strip() for k, _, v in (r.partition(":") for r in info.splitlines()) if v}
+    vak = "%sx%s+%s+%s" % (maat["Width"], maat["Height"], maat["Absolute upper-left X"], maat["Absolute upper-left Y"])
+    subprocess.run(["import", "-window", "root", "-crop", vak, "+repage", pad], check=True)
+    if kleuren:
+        subprocess.run(["convert", pad, "-depth", "8", "-dither", "None", "-colors", str(kleuren), "-strip", "PNG8:" + pad], check=True)
+    print("schermafdruk: " + pad, flush=True)
+
+
 def hoofd():
     a = argparse.ArgumentParser()
     a.add_argument("--poort", type=int, required=True)
@@ -208,16 +224,7 @@ def hoofd():
 
         if args.plaatje:
             wacht("de melding van het einde verdwijnt", lambda: d.js("return $('toast').classList.contains('verborgen');"), 10)
-            # The whole screen as the X server has it, cut to the window's own rectangle.
-            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^NorviSalv"],
-                                 capture_output=True, text=True).stdout.split()
-            if not ids:
-                fout("geen zichtbaar venster voor de schermafdruk")
-            info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
-            maat = {k.strip(): v.strip() for k, _, v in (r.partition(":") for r in info.splitlines()) if v}
-            vak = "%sx%s+%s+%s" % (maat["Width"], maat["Height"], maat["Absolute upper-left X"], maat["Absolute upper-left Y"])
-            subprocess.run(["import", "-window", "root", "-crop", vak, "+repage", args.plaatje], check=True)
-            print("schermafdruk: " + args.plaatje, flush=True)
+            schermafdruk(args.plaatje)
 
         # Search as typed: after the delay only matching rows remain, the chosen file among them.
         d.klik("#zoek")
