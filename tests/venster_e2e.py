@@ -121,6 +121,24 @@ def sha256(pad):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def argumenten():
+    """What venster_e2e.sh gives every script of steps."""
+    a = argparse.ArgumentParser()
+    a.add_argument("--poort", type=int, required=True)
+    a.add_argument("--programma", required=True)
+    a.add_argument("--beeld", required=True)
+    a.add_argument("--doel", required=True)
+    a.add_argument("--logboek", required=True)
+    a.add_argument("--plaatje")
+    return a.parse_args()
+
+
+def geen_consolefouten(logboek):
+    fouten = [r for r in log_regels(logboek) if r.startswith("CONSOLE") and "ERROR" in r]
+    if fouten:
+        fout("fouten in de console van de pagina: %r" % fouten[:5])
+
+
 def schermafdruk(pad, kleuren=None):
     """The whole screen as the X server has it, cut to the window's own rectangle; with a number of
     colours the picture is reduced to them, which keeps it small."""
@@ -138,14 +156,7 @@ def schermafdruk(pad, kleuren=None):
 
 
 def hoofd():
-    a = argparse.ArgumentParser()
-    a.add_argument("--poort", type=int, required=True)
-    a.add_argument("--programma", required=True)
-    a.add_argument("--beeld", required=True)
-    a.add_argument("--doel", required=True)
-    a.add_argument("--logboek", required=True)
-    a.add_argument("--plaatje")
-    args = a.parse_args()
+    args = argumenten()
     beeld = os.path.abspath(args.beeld)
     manifest = lees_manifest(beeld)
     # Deleted files a record still describes: the quick scan must list each of them.
@@ -283,9 +294,7 @@ def hoofd():
             fout("de vernietigde map bestaat nog: %r" % [os.path.join(w, n) for w, _, ns in os.walk(weg) for n in ns])
         print("vernietigd: %s" % json.dumps(einde[0][1]), flush=True)
 
-        fouten = [r for r in log_regels(args.logboek) if r.startswith("CONSOLE") and "ERROR" in r]
-        if fouten:
-            fout("fouten in de console van de pagina: %r" % fouten[:5])
+        geen_consolefouten(args.logboek)
     finally:
         d.stop()
     print("venster_e2e: in orde", flush=True)

@@ -10,14 +10,13 @@ Russian, Arabic and Hindi is saved there as resultaten-<language>.png.
 Started by venster_e2e.sh --stappen venster_opmaak.py, which gives the same arguments as to
 venster_e2e.py.
 """
-import argparse
 import os
 import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from venster_e2e import Stuurder, fout, gebeurtenissen, log_regels, schermafdruk, wacht  # noqa: E402
+from venster_e2e import Stuurder, argumenten, fout, gebeurtenissen, geen_consolefouten, schermafdruk, wacht  # noqa: E402
 
 OVERLOOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ui", "overloop.js")
 MATEN = [(1000, 680), (1240, 800)]
@@ -56,14 +55,7 @@ def toon_item(d, item_id, soort):
 
 
 def hoofd():
-    a = argparse.ArgumentParser()
-    a.add_argument("--poort", type=int, required=True)
-    a.add_argument("--programma", required=True)
-    a.add_argument("--beeld", required=True)
-    a.add_argument("--doel", required=True)
-    a.add_argument("--logboek", required=True)
-    a.add_argument("--plaatje")
-    args = a.parse_args()
+    args = argumenten()
     with open(OVERLOOP, encoding="utf-8") as f:
         overloop = f.read() + "\nreturn norviOverloop();"
 
@@ -130,9 +122,7 @@ def hoofd():
                     schermafdruk(os.path.join(args.plaatje, "resultaten-%s.png" % taal), 64)
             print("%s: past op %s" % (taal, ", ".join("%dx%d" % m for m in MATEN)), flush=True)
 
-        fouten = [r for r in log_regels(args.logboek) if r.startswith("CONSOLE") and "ERROR" in r]
-        if fouten:
-            fout("fouten in de console van de pagina: %r" % fouten[:5])
+        geen_consolefouten(args.logboek)
     finally:
         d.stop()
     print("venster_opmaak: in orde", flush=True)
