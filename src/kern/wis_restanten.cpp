@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/clusterreeksen.hpp"
 #include "kern/ntfs.hpp"
 #include "kern/veilig.hpp"
 #include "kern/wis.hpp"
@@ -52,19 +53,13 @@ tl::expected<Reeksen, std::string> reeksen_van(const Vondst& v, uint64_t cs) {
 // list can repeat one range hundreds of times) are merged, so each cluster is walked once per file.
 std::vector<std::pair<uint64_t, uint64_t>> te_lopen(const std::vector<std::pair<uint64_t, uint64_t>>& paren,
                                                     uint64_t bruikbaar, uint64_t& buiten) {
-    std::vector<std::pair<uint64_t, uint64_t>> binnen;
+    ClusterReeksen binnen;
     for (auto [eerste, aantal] : paren) {
         uint64_t n = eerste < bruikbaar ? std::min(aantal, bruikbaar - eerste) : 0;
         buiten += aantal - n;
-        if (n > 0) binnen.emplace_back(eerste, eerste + n);
+        if (n > 0) binnen.voeg_toe(eerste, eerste + n);
     }
-    std::sort(binnen.begin(), binnen.end());
-    std::vector<std::pair<uint64_t, uint64_t>> uit;
-    for (const auto& r : binnen) {
-        if (!uit.empty() && r.first <= uit.back().second) uit.back().second = std::max(uit.back().second, r.second);
-        else uit.push_back(r);
-    }
-    return uit;
+    return binnen.reeksen();
 }
 
 // The write handle: unbuffered where the file system allows, so that each pass reaches the medium
