@@ -4,8 +4,8 @@ scan of an NTFS image copy shows no notice on its way (only the toast of its end
 English, Russian and Arabic at the minimum window size of 1000x680 and at the default 1240x800,
 nothing of the title bar and the results screen runs out of its box (the rule of
 tests/ui/overloop.js, which the page tests apply in chromium), with a text preview and a hex dump
-in the details pane. With a folder as --plaatje the results screen at 1000x680 in English,
-Russian, Arabic and Hindi is saved there as resultaten-<language>.png.
+in the details pane, and in the grid of tiles. With a folder as --plaatje the results screen at
+1000x680 in English, Russian, Arabic and Hindi is saved there as resultaten-<language>.png.
 
 Started by venster_e2e.sh --stappen venster_opmaak.py, which gives the same arguments as to
 venster_e2e.py.
@@ -115,6 +115,12 @@ def hoofd():
                         fouten.append("de regel van de hexdump past niet in het detailvak")
                     if fouten:
                         fout("%s %dx%d, %svoorbeeld:\n  %s" % (taal, breed, hoog, soort, "\n  ".join(fouten)))
+                if taal in TALEN:
+                    d.klik("#knop-raster")
+                    fouten = d.js(overloop)
+                    d.klik("#knop-lijst")
+                    if fouten:
+                        fout("%s %dx%d, raster:\n  %s" % (taal, breed, hoog, "\n  ".join(fouten)))
                 if args.plaatje and taal in PLAATJES and (breed, hoog) == MATEN[0]:
                     wacht("geen melding meer", lambda: d.js("return $('toast').classList.contains('verborgen');"), 10)
                     time.sleep(0.3)  # the last frame reaches the X server
