@@ -2,7 +2,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { startBrowser, startServer, openPagina, sluitPagina } = require("./hulp");
+const { startBrowser, startServer, openPagina, sluitPagina, bewaarGemist, schrijfVerzameld } = require("./hulp");
 
 const tests = [];
 global.test = (naam, fn, opties) => tests.push({ naam, fn, opties: opties || {} });
@@ -38,6 +38,7 @@ async function main() {
       } catch (e) {
         mislukt++;
         if (p) {
+          await bewaarGemist(p);
           if (process.env.NORVI_UI_FOTO) await p.page.screenshot({ path: path.join(process.env.NORVI_UI_FOTO, t.naam.replace(/[^\w]+/g, "_") + ".png") }).catch(() => {});
           await p.context.close().catch(() => {});
         }
@@ -49,6 +50,7 @@ async function main() {
   await browser.close();
   server.close();
   console.log(`(${((Date.now() - start) / 1000).toFixed(1)} s)`);
+  if (process.env.NORVI_UI_VERZAMEL) console.log(`${schrijfVerzameld()} requests without a recording`);
   console.log(`${geslaagd} passed, ${mislukt} failed`);
   process.exit(mislukt ? 1 : 0);
 }
