@@ -5,22 +5,22 @@ set -euo pipefail
 
 pakketten=(
   # build
-  build-essential g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential g++ cmake ninja-build pkg-config clang libclang-rt-dev
   libexpected-dev libfmt-dev nlohmann-json3-dev libicu-dev libblkid-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   # previews
   libvips-dev libraw-dev libheif-dev libheif-examples
   # desktop program
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 xdg-utils x11-utils xdotool openbox
   # fixtures: file systems and partition tables
-  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs btrfs-progs util-linux dmsetup kmod
+  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs btrfs-progs util-linux
   # fixtures: files for the deep scan and previews
   imagemagick ghostscript ffmpeg zip unzip p7zip-full libimage-exiftool-perl
   # page tests
   chromium fonts-noto-color-emoji
   # faces for every script the page's languages use (Devanagari, Arabic, Japanese, Chinese ...)
   fonts-noto-core fonts-noto-cjk
-  python3 xxd
+  python3
 )
 
 sudo_cmd=()

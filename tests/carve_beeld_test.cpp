@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "carve_regels.hpp"
 #include "kern/carve/herkenners.hpp"
 
 using namespace kern;
@@ -347,6 +348,39 @@ TEST(TiffLengte, HonderdduizendSubIfdsWordenNietAllemaalGestapeld) {
     auto r = t.meet_het();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->lengte, ifds + 40 * 63 + 2 + 12 * 2 + 4);
+}
+
+TEST(TiffLengte, HerhaaldeEnOnmogelijkeSubIfdsTellenNietMee) {
+    // A SubIFD list that names one IFD 70 times, with offsets outside the file's reach among them,
+    // and then a second IFD whose strip ends at 2500: the repeats and the impossible offsets take
+    // no place of the IFDs that may be examined, so the second IFD is visited too.
+    for (uint32_t onmogelijk : {0u, 4u, 0x7FFFFFFFu}) {
+        Tiff t(true, 2500);
+        std::vector<uint32_t> lijst(70, 1000);
+        lijst.insert(lijst.begin() + 10, 5, onmogelijk);
+        lijst.push_back(1500);
+        for (size_t i = 0; i < lijst.size(); ++i) t.s.u32(100 + 4 * i, lijst[i]);
+        t.ifd(8, {{330, 4, static_cast<uint32_t>(lijst.size()), 100}});
+        t.ifd(1000, {{305, 2, 10, 1274}});
+        t.ifd(1500, {{273, 4, 1, 2000}, {279, 4, 1, 500}});
+        EXPECT_EQ(t.meet_het(), T("tif", 2500)) << onmogelijk;
+    }
+}
+
+TEST(TiffLengte, WerkVanEenTrefferBlijftBijWatHijBeslaat) {
+    // An IFD of 999 strip-offset entries, each naming its own list of 100,000 values (zeros
+    // here), and one byte count: only the last list of each kind counts, so only those are read,
+    // not 400 MB of lists. The result is that of reading them all.
+    regels::Bron_ b(512 * 1048576ULL);
+    Tiff t(true, 8 + 2 + 12 * 1000 + 4);
+    std::vector<Tiff::Ingang> ingangen;
+    for (uint32_t i = 0; i < 999; ++i) ingangen.push_back({273, 4, 100000, 20000 + i * 400000});
+    ingangen.push_back({279, 4, 1, 64});
+    t.ifd(8, ingangen);
+    b.bestand->plant(0, t.s.d);
+    auto v = venster_op(b.bron, 0);
+    EXPECT_EQ(tiff_lengte(v), T("tif", 20000 + 998 * 400000ULL + 400000));
+    EXPECT_LT(b.bestand->gelezen, 4u * 1048576);
 }
 
 TEST(PngLengte, VeleTreffersInEenLangeKetenLopenHemEenKeer) {

@@ -22,10 +22,13 @@ public:
     void plant(uint64_t op, std::vector<uint8_t> bytes) { stukken_[op] = std::move(bytes); }
     std::set<uint64_t> onleesbaar;  // unit numbers (offset / 4096)
     uint64_t gelezen = 0;
+    std::atomic<bool>* stop_bij = nullptr;  // set as soon as a read reaches stop_vanaf
+    uint64_t stop_vanaf = 0;
 
     tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
         for (uint64_t e = pos / 4096; e * 4096 < pos + buf.size(); ++e)
             if (onleesbaar.contains(e)) return tl::unexpected(platform::fout_van_code(5));
+        if (stop_bij && pos + buf.size() > stop_vanaf) stop_bij->store(true);
         if (pos >= lengte_) return size_t{0};
         size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), lengte_ - pos));
         gelezen += n;
@@ -81,9 +84,10 @@ struct Uitkomst {
 };
 
 Uitkomst scan(const Bron& bron, uint64_t blok, const VrijeClusters* vrij = nullptr, const BekendePlekken& bekend = {},
-              uint32_t eerste = 1, bool gestopt = false) {
+              uint32_t eerste = 1, bool gestopt = false, std::atomic<bool>* eigen_stop = nullptr) {
     Uitkomst u;
-    std::atomic<bool> stop{gestopt};
+    std::atomic<bool> stop_hier{gestopt};
+    std::atomic<bool>& stop = eigen_stop ? *eigen_stop : stop_hier;
     uint32_t teller = eerste;
     u.lijst = diepe_scan(bron, blok, vrij, bekend, stop, teller,
                          [&](Voortgang v, std::vector<Vondst> p) { u.meldingen.emplace_back(std::move(v), std::move(p)); });
@@ -281,6 +285,25 @@ TEST(DiepeScan, OnleesbareStukkenWordenNullenEnGeteld) {
         EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{16384 - begin, 8388608 + 4096 - begin})) << begin;
         for (const auto& [v, partij] : u.meldingen) EXPECT_EQ(v.tekst, tekst) << begin;
     }
+}
+
+TEST(DiepeScan, NaEenStopMeldtDeLaatsteMeldingGeenTekst) {
+    // The first read brings two unreadable units and a result; the stop comes while it is read,
+    // before its report is due, so the result goes out in the one report after the loop.
+    Schaars s(4 * 8388608);
+    s.bestand->onleesbaar = {5, 6};
+    s.bestand->plant(65536, jpeg(100));
+    std::atomic<bool> stop{false};
+    s.bestand->stop_bij = &stop;
+    s.bestand->stop_vanaf = 1048576;
+    auto u = scan(s.bron, 512, nullptr, {}, 1, false, &stop);
+    EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{65536}));
+    ASSERT_FALSE(u.meldingen.empty());
+    const auto& [laatste, partij] = u.meldingen.back();
+    EXPECT_EQ(laatste.promille, 1000u);
+    EXPECT_EQ(laatste.gevonden, 1u);
+    EXPECT_EQ(laatste.tekst, "");
+    EXPECT_EQ(partij.size(), 1u);
 }
 
 // Real files of every family planted at block starts in random bytes: each is found at its place,

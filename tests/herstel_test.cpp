@@ -2,6 +2,7 @@
 // the refusal to write through links. The end-to-end case restores a whole ntfs-3g volume.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "kern/clusterreeksen.hpp"
 #include "kern/herstel.hpp"
 #include "kern/ntfs.hpp"
 #include "ntfs_hulp.hpp"
@@ -97,6 +99,158 @@ TEST(HerstelInhoud, EenValseGrootteVultNietVoorbijHetVolume) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->bytes, bron.lengte);
     EXPECT_TRUE(t->nul);
+}
+
+// Counts the bytes a restore reads from the source.
+class TellendBestand final : public kern::BronBestand {
+public:
+    explicit TellendBestand(std::vector<uint8_t> data) : echt_(std::move(data)) {}
+    tl::expected<size_t, kern::OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
+        auto n = echt_.lees(pos, buf);
+        if (n) gelezen += *n;
+        return n;
+    }
+    uint64_t gelezen = 0;
+
+private:
+    kern::GeheugenBestand echt_;
+};
+
+struct Geschreven {
+    uint64_t lengte = 0;
+    uint64_t bezet = 0;  // bytes the file system allocated for it
+};
+Geschreven geschreven(const fs::path& pad) {
+    struct stat st {};
+    EXPECT_EQ(::stat(pad.c_str(), &st), 0) << pad;
+    return {static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_blocks) * 512};
+}
+
+// The same bytes as the file, read 4096 at a time from its start (the file may be far larger than memory
+// holds; only where data was expected is it compared, the rest must read as zeros).
+void verwacht_inhoud(const fs::path& pad, uint64_t lengte, const std::map<uint64_t, uint8_t>& blokken) {
+    int fd = ::open(pad.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> blok(4096);
+    for (uint64_t pos : {uint64_t{0}, lengte / 2 / 4096 * 4096, (lengte - 1) / 4096 * 4096}) {
+        ssize_t n = ::pread(fd, blok.data(), blok.size(), static_cast<off_t>(pos));
+        ASSERT_GT(n, 0);
+        auto it = blokken.find(pos / 4096);
+        uint8_t waarde = it == blokken.end() ? 0 : it->second;
+        EXPECT_TRUE(std::all_of(blok.begin(), blok.begin() + n, [&](uint8_t b) { return b == waarde; })) << pos;
+    }
+    for (auto [nr, waarde] : blokken) {
+        ASSERT_EQ(::pread(fd, blok.data(), blok.size(), static_cast<off_t>(nr * 4096)), 4096);
+        EXPECT_EQ(blok, herhaal(waarde, 4096)) << nr;
+    }
+    ::close(fd);
+}
+
+TEST(HerstelNaarMap, NullenEnHerhaaldeStukkenWordenGatenNietGeschreven) {
+    // 64 clusters of 4096 bytes; cluster c holds the byte c + 1, cluster 10 only zeros.
+    std::vector<uint8_t> data(64 * 4096);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = i / 4096 == 10 ? 0 : static_cast<uint8_t>(i / 4096 + 1);
+    const uint64_t TIB = uint64_t{1} << 40;
+    struct Geval {
+        const char* naam;
+        kern::Stukken stukken;
+        std::map<uint64_t, uint8_t> blokken;  // file block -> its byte; every other block reads zero
+        uint64_t hoogstens_bezet;
+        uint64_t hoogstens_gelezen;
+    };
+    const std::vector<Geval> gevallen = {
+        {"een sparse run van 1 TiB", {{{false, 0, TIB / 4096}}, 4096, TIB, TIB}, {}, 4 * 4096, 0},
+        {"de hele schijf 150 keer", {std::vector<Stuk>(150, Stuk{true, 0, 64}), 4096, 150 * 64 * 4096, 150 * 64 * 4096},
+         {{0, 1}, {63, 64}}, 2 * 64 * 4096, 64 * 4096},
+        {"een echt ijl bestand", {{{true, 2, 1}, {false, 0, 1000}, {true, 5, 1}}, 4096, 1002 * 4096, 1002 * 4096},
+         {{0, 3}, {1001, 6}}, 4 * 4096, 2 * 4096},
+        {"geldig ver onder de grootte", {{{true, 3, 50}}, 4096, 50 * 4096, 4096}, {{0, 4}}, 4 * 4096, 4096},
+        {"een cluster vol nullen", {{{true, 9, 3}}, 4096, 3 * 4096, 3 * 4096}, {{0, 10}, {2, 12}}, 3 * 4096, 3 * 4096},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        auto bestand = std::make_shared<TellendBestand>(data);
+        auto bron = kern::bron_uit(bestand, data.size(), "clusters");
+        hulp::TijdelijkeMap doel;
+        auto t = kern::herstel_naar_map(bron, met(g.stukken), doel.pad.string(), false);
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_EQ(t->bytes, g.stukken.grootte);
+        EXPECT_EQ(t->slecht, 0u);
+        auto uit = geschreven(t->pad);
+        EXPECT_EQ(uit.lengte, g.stukken.grootte);
+        EXPECT_LE(uit.bezet, g.hoogstens_bezet);
+        EXPECT_LE(bestand->gelezen, g.hoogstens_gelezen);
+        verwacht_inhoud(t->pad, uit.lengte, g.blokken);
+    }
+}
+
+TEST(ClusterReeksen, HerhaaldeClustersWordenGatenVanDezelfdeLengte) {
+    const std::vector<std::pair<std::vector<Stuk>, std::vector<Stuk>>> gevallen = {
+        {{{true, 5, 3}, {false, 0, 2}, {true, 1, 2}}, {{true, 5, 3}, {false, 0, 2}, {true, 1, 2}}},  // no repeats
+        {{{true, 0, 64}, {true, 0, 64}, {true, 0, 64}}, {{true, 0, 64}, {false, 0, 128}}},
+        {{{true, 10, 10}, {true, 15, 10}, {false, 0, 1}}, {{true, 10, 10}, {false, 0, 5}, {true, 20, 5}, {false, 0, 1}}},
+        {{{true, 10, 5}, {true, 0, 30}}, {{true, 10, 5}, {true, 0, 10}, {false, 0, 5}, {true, 15, 15}}},
+        {{{true, UINT64_MAX - 1, 5}, {true, UINT64_MAX - 1, 1}}, {{true, UINT64_MAX - 1, 1}, {false, 0, 5}}},
+    };
+    for (const auto& [in, uit] : gevallen) EXPECT_EQ(kern::zonder_herhaling(in), uit);
+    kern::ClusterReeksen reeksen;
+    EXPECT_EQ(reeksen.voeg_toe(10, 20), (std::vector<std::pair<uint64_t, uint64_t>>{{10, 20}}));
+    EXPECT_EQ(reeksen.voeg_toe(30, 40), (std::vector<std::pair<uint64_t, uint64_t>>{{30, 40}}));
+    EXPECT_EQ(reeksen.voeg_toe(5, 45), (std::vector<std::pair<uint64_t, uint64_t>>{{5, 10}, {20, 30}, {40, 45}}));
+    EXPECT_EQ(reeksen.reeksen(), (std::vector<std::pair<uint64_t, uint64_t>>{{5, 45}}));
+}
+
+TEST(HerstelInhoud, WatDeBronNietHeeftIsOnleesbaarGeenNullen) {
+    // A copy that ends before the file's clusters: those bytes are missing, not zeros the file held.
+    const auto bron = clusterbron();
+    struct Geval {
+        const char* naam;
+        kern::Stukken stukken;
+        uint32_t slecht;
+        std::vector<uint8_t> verwacht;
+    };
+    const std::vector<Geval> gevallen = {
+        {"geheel voorbij het einde", {{{true, 100, 3}}, 4096, 3 * 4096, 3 * 4096}, 3, herhaal(0, 3 * 4096)},
+        {"half erover", {{{true, 62, 4}}, 4096, 4 * 4096 - 100, 4 * 4096 - 100}, 2,
+         plus(plus(herhaal(63, 4096), herhaal(64, 4096)), herhaal(0, 2 * 4096 - 100))},
+        {"binnen de bron", {{{true, 1, 2}}, 4096, 2 * 4096, 2 * 4096}, 0, plus(herhaal(2, 4096), herhaal(3, 4096))},
+    };
+    for (const auto& g : gevallen) {
+        Opvang op;
+        auto t = kern::herstel_inhoud(bron, met(g.stukken), kern::GEEN_LIMIET, op.put());
+        ASSERT_TRUE(t) << g.naam;
+        EXPECT_EQ(t->slecht, g.slecht) << g.naam;
+        EXPECT_EQ(op.bytes, g.verwacht) << g.naam;
+    }
+}
+
+TEST(HerstelNaarMap, VeleUitslagenVanEenNaamZoekenElkeVrijeNaamEenKeer) {
+    // Thousands of deleted "a.txt" of one folder (a crafted folder, or the desktop.ini files of a lost
+    // folder): each name is tried once, not every number from 2 up again for every result.
+    hulp::TijdelijkeMap doel;
+    const uint32_t n = 3000;
+    auto v = met(kern::InTabel{{'a'}}, "a.txt");
+    v.map = "\\[verloren map]";
+    kern::VrijeNamen namen;
+    std::string laatste;
+    for (uint32_t i = 0; i < n; ++i) {
+        auto t = kern::herstel_naar_map(std::nullopt, v, doel.pad.string(), true, &namen);
+        ASSERT_TRUE(t) << t.error();
+        laatste = t->pad;
+    }
+    EXPECT_EQ(laatste, (doel.pad / "[verloren map]" / "a (3000).txt").string());
+    EXPECT_TRUE(fs::exists(doel.pad / "[verloren map]" / "a (1500).txt"));
+    EXPECT_LE(namen.proeven(), 2u * n);
+    // A name taken meanwhile by someone else is still never replaced.
+    hulp::schrijf_bestand(doel.pad / "[verloren map]" / "a (3001).txt", {'x'});
+    auto t = kern::herstel_naar_map(std::nullopt, v, doel.pad.string(), true, &namen);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->pad, (doel.pad / "[verloren map]" / "a (3002).txt").string());
+    EXPECT_EQ(hulp::lees_bestand(doel.pad / "[verloren map]" / "a (3001).txt"), (std::vector<uint8_t>{'x'}));
+    // A target folder given with a final "/" is not doubled in the path.
+    t = kern::herstel_naar_map(std::nullopt, v, doel.pad.string() + "/", false);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->pad, (doel.pad / "a.txt").string());
 }
 
 TEST(HerstelInhoud, AndereSoortenEnMeldingen) {

@@ -16,6 +16,7 @@ TEST(SoortVan, TabelEnRanden) {
         {"7z", Soort::Archief},   {"xd", Soort::Ontwerp},     {"pages", Soort::Document},  {"blend", Soort::Ontwerp},
         {"sketch", Soort::Ontwerp}, {"numbers", Soort::Document}, {"afphoto", Soort::Ontwerp}, {"afdesign", Soort::Ontwerp},
         {"afdesigns", Soort::Overig}, {"exe", Soort::Overig}, {"m2ts", Soort::Video},      {"opus", Soort::Muziek},
+        {"pef", Soort::Foto},     {"orf", Soort::Foto},
     };
     for (const auto& g : gevallen) EXPECT_EQ(soort_van(g.ext), g.soort) << g.ext;
 }

@@ -43,6 +43,43 @@ TEST(NvcliVernietig, BestandEnMapMetJsonVerslag) {
     EXPECT_FALSE(fs::exists(map / "map"));
 }
 
+TEST(NvcliVernietig, NamenUitDeMapAlsInDeLijst) {
+    // A name that would move the cursor and colour the terminal is shown with its escapes.
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "map");
+    hulp::schrijf_bestand(map / "map" / "a\x1b[2J\x1b[31mb\x07.txt", std::vector<uint8_t>(10, 1));
+    auto uit = hulp::voer_uit({nvcli().string(), "vernietig", "1", (map / "map").string()});
+    EXPECT_EQ(uit.status, 0) << uit.fout;
+    EXPECT_EQ(uit.fout, "… " + (map / "map").string() + "\n… " + (map / "map").string() +
+                            "/a\\u{1b}[2J\\u{1b}[31mb\\u{7}.txt\n");
+    EXPECT_FALSE(fs::exists(map / "map"));
+}
+
+TEST(NvcliVernietig, GeenWegOmBeschermdeMappenHeen) {
+    // /var holds the system's own data: a folder made there stands for what may never be destroyed.
+    char sjabloon[] = "/var/tmp/norvi-beschermd-XXXXXX";
+    ASSERT_NE(mkdtemp(sjabloon), nullptr);
+    const fs::path beschermd = sjabloon;
+    fs::create_directories(beschermd / "sub");
+    hulp::schrijf_bestand(beschermd / "x", std::vector<uint8_t>(10, 1));
+    hulp::schrijf_bestand(beschermd / "sub" / "y", std::vector<uint8_t>(10, 2));
+    hulp::TijdelijkeMap map;
+    fs::create_directory_symlink(beschermd, map / "lnk");
+    auto uit = hulp::voer_uit({nvcli().string(), "vernietig", "1", "/" + (beschermd / "x").string(), (map / "lnk/").string()});
+    const auto x = hulp::lees_bestand(beschermd / "x"), y = hulp::lees_bestand(beschermd / "sub" / "y");
+    fs::remove_all(beschermd);
+    EXPECT_EQ(x, std::vector<uint8_t>(10, 1));
+    EXPECT_EQ(y, std::vector<uint8_t>(10, 2));
+    EXPECT_EQ(uit.status, 0) << uit.fout;
+    EXPECT_EQ(uit.fout, "") << "niets is begonnen";
+    EXPECT_NE(uit.uit.find("\"gewist\": 0,"), std::string::npos) << uit.uit;
+
+    fs::create_directory_symlink("/usr", map / "naar-usr");
+    const std::string reden = "Systeembestanden van Windows of programma's worden niet vernietigd.";
+    auto verboden = hulp::voer_uit({nvcli().string(), "verboden", (map / "naar-usr/").string(), "//usr/lib/x"});
+    EXPECT_EQ(verboden.uit, (map / "naar-usr/").string() + " => Some(\"" + reden + "\")\n//usr/lib/x => Some(\"" + reden + "\")\n");
+}
+
 TEST(NvcliVernietig, OnleesbaarAantalPassenEnGeenPaden) {
     auto uit = hulp::voer_uit({nvcli().string(), "vernietig", "abc"});
     EXPECT_EQ(uit.status, 0);

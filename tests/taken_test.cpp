@@ -1,4 +1,6 @@
 // The desktop's jobs driven as the page drives them: through the dispatcher, with a recording window.
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -244,6 +246,28 @@ TEST(WisVrijTaak, FoutenVanDeOpdrachtEnVanDeTaak) {
     EXPECT_EQ(klaar, json::parse(R"({"fout":"Schijf niet gevonden.","letter":"X","ok":false})"));
     for (const auto& [g, payload] : gebeurtenissen(*p.venster)) EXPECT_NE(g, "wis_vrij");
     unsetenv("NORVI_SCHIJVEN");
+}
+
+TEST(WisVrijTaak, AfsluitenWachtTotDeVulbestandenWegZijn) {
+    // The program's way out stops a running free-space wipe and waits for it: nothing of it is left.
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    fs::create_directories(werk / "g");
+    fs::create_directories(werk / "kaart");
+    ASSERT_EQ(mount("tmpfs", (werk / "g").c_str(), "tmpfs", 0, "size=384m"), 0);
+    fs::create_directory_symlink(werk / "g", werk / "kaart" / "g:");
+    hulp::Omgeving kaart("NORVI_SCHIJVEN", (werk / "kaart").c_str());
+    proef::Programma p;
+    ASSERT_TRUE(p.roep("wis_vrije_ruimte", R"({"letter":"g","passen":7})"));
+    wacht_op(*p.venster, "wis_vrij");  // the first report comes after 300 ms of work
+    norvi::stop_taken_bij_afsluiten(*p.omgeving.toestand, std::chrono::minutes(1));
+    bool bezig = p.omgeving.toestand->taak_bezig;
+    bool over = fs::exists(werk / "g" / "Norvi-vrije-ruimte.tmp");
+    auto klaar = wacht_op(*p.venster, "wis_vrij_klaar");
+    umount2((werk / "g").c_str(), MNT_DETACH);
+    EXPECT_FALSE(bezig);
+    EXPECT_FALSE(over) << "vulbestanden achtergelaten";
+    EXPECT_EQ(klaar["verslag"]["gestopt"], true) << klaar;
 }
 
 TEST(StopScan, AlleenWatGevraagdIs) {

@@ -81,6 +81,45 @@ struct Omgeving {
     std::vector<std::pair<std::string, std::optional<std::string>>> oude;
 };
 
+// A folder inside a system folder (/var), made for the test and removed after it: what no destroy may
+// reach, whatever road the path takes.
+struct BeschermdeMap {
+    BeschermdeMap() {
+        char sjabloon[] = "/var/tmp/norvi-beschermd-XXXXXX";
+        if (mkdtemp(sjabloon) != nullptr) pad = sjabloon;
+    }
+    ~BeschermdeMap() {
+        std::error_code fout;
+        if (!pad.empty()) fs::remove_all(pad, fout);
+    }
+    fs::path operator/(const std::string& naam) const { return pad / naam; }
+    fs::path pad;
+};
+
+// The working folder for one case.
+struct Werkmap {
+    explicit Werkmap(const fs::path& pad) : oud(fs::current_path()) { fs::current_path(pad); }
+    ~Werkmap() { fs::current_path(oud); }
+    fs::path oud;
+};
+
+// A bind mount for one case, taken away before the folders around it.
+struct BindKoppeling {
+    BindKoppeling(const fs::path& van, const fs::path& naar) : punt(naar) {
+        gelukt = mount(van.c_str(), naar.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindKoppeling() {
+        if (gelukt) umount2(punt.c_str(), MNT_DETACH);
+    }
+    fs::path punt;
+    bool gelukt = false;
+};
+
+const std::string SYSTEEM = "Systeembestanden van Windows of programma's worden niet vernietigd.";
+const std::string SCHIJF =
+    "Een hele schijf kan je hier niet vernietigen; gebruik \"Vrije ruimte wissen\" of formatteer de schijf.";
+const std::string GEBRUIKER = "Een volledige gebruikersmap kan je niet in één keer vernietigen; kies de mappen erin.";
+
 }  // namespace
 
 TEST(Patroon, GeneratorGeeftDeBekendeBytes) {
@@ -294,6 +333,68 @@ TEST(Vernietig, SparseBestandBlijftOnaangeroerd) {
     EXPECT_EQ(fs::file_size(pad), 64u * 1048576);
 }
 
+TEST(Vernietig, HardeKoppelingBlijftMetAlleNamen) {
+    const std::string meer_namen =
+        "Bestand met meer namen (harde koppeling): de gegevens zijn ook onder een andere naam bereikbaar en worden niet "
+        "overschreven. Verwijder deze naam gewoon, of vernietig het bestand onder zijn laatste naam.";
+    // A backup tree of hard links beside the original, as cp -al makes it.
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "origineel");
+    hulp::schrijf_bestand(map / "origineel" / "foto.jpg", bytes(5000, 6));
+    hulp::schrijf_bestand(map / "origineel" / "eigen.txt", bytes(10, 7));
+    ASSERT_EQ(hulp::voer_uit({"cp", "-al", (map / "origineel").string(), (map / "reserve").string()}).status, 0);
+    fs::remove(map / "reserve" / "eigen.txt");
+
+    WisVerslag verslag;
+    EXPECT_FALSE(vernietig_een(map / "origineel", 3, verslag, {}));
+    EXPECT_EQ(verslag.gewist, 1u) << "alleen het bestand met één naam";
+    EXPECT_EQ(verslag.bytes, 4096u);
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0], std::make_pair((map / "origineel" / "foto.jpg").string(), meer_namen));
+    EXPECT_EQ(hulp::lees_bestand(map / "origineel" / "foto.jpg"), bytes(5000, 6));
+    EXPECT_EQ(hulp::lees_bestand(map / "reserve" / "foto.jpg"), bytes(5000, 6));
+    EXPECT_FALSE(fs::exists(map / "origineel" / "eigen.txt"));
+
+    // Its last name is destroyed like any file.
+    fs::remove(map / "reserve" / "foto.jpg");
+    auto laatste = vernietig_bestand(map / "origineel" / "foto.jpg", 1);
+    ASSERT_TRUE(laatste) << laatste.error();
+    EXPECT_FALSE(fs::exists(map / "origineel" / "foto.jpg"));
+}
+
+TEST(Vernietig, LinkMetScheidingAchteraanGaatAlleenZelf) {
+    // "link/" names, to the kernel, the folder the link leads to; only the link may go.
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "doel" / "sub");
+    hulp::schrijf_bestand(map / "doel" / "a.txt", bytes(100, 1));
+    hulp::schrijf_bestand(map / "doel" / "sub" / "b.txt", bytes(100, 2));
+    auto maak_links = [&] {
+        if (!fs::is_symlink(map / "link")) fs::create_directory_symlink(map / "doel", map / "link");
+        if (!fs::is_symlink(map / "keten")) fs::create_symlink(map / "link", map / "keten");
+    };
+    struct Geval {
+        const char* gegeven;
+        const char* link;
+    };
+    for (const auto& g : {Geval{"link/", "link"}, Geval{"link//", "link"}, Geval{"keten/", "keten"}}) {
+        maak_links();
+        WisVerslag verslag;
+        EXPECT_TRUE(vernietig_een((map / g.gegeven).string(), 3, verslag, {})) << g.gegeven;
+        EXPECT_EQ(verslag.gewist, 1u) << g.gegeven;
+        EXPECT_EQ(verslag.bytes, 0u) << g.gegeven;
+        EXPECT_TRUE(verslag.overgeslagen.empty()) << g.gegeven;
+        EXPECT_FALSE(fs::is_symlink(map / g.link)) << g.gegeven;
+        EXPECT_EQ(hulp::lees_bestand(map / "doel" / "a.txt"), bytes(100, 1)) << g.gegeven;
+        EXPECT_EQ(hulp::lees_bestand(map / "doel" / "sub" / "b.txt"), bytes(100, 2)) << g.gegeven;
+    }
+    maak_links();
+    auto link = vernietig_bestand((map / "link/").string(), 1);
+    ASSERT_TRUE(link) << link.error();
+    EXPECT_EQ(link->bytes, 0u);
+    EXPECT_FALSE(fs::is_symlink(map / "link"));
+    EXPECT_EQ(hulp::lees_bestand(map / "doel" / "a.txt"), bytes(100, 1));
+}
+
 TEST(Vernietig, DaaltNietAfInEenAnderVolume) {
     if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
     hulp::TijdelijkeMap map;
@@ -423,10 +524,21 @@ TEST(Verboden, ThuismapEnGelinkteMappen) {
         EXPECT_EQ(verboden_reden((map / "thuis/").string()), gebruiker);
         EXPECT_EQ(verboden_reden((map / "thuis" / "docs").string()), std::nullopt);
         EXPECT_EQ(verboden_reden((map / "thuis" / "docs" / "..").string()), gebruiker);
+        // Reached through a link, the home is the home.
+        fs::create_directory_symlink(map / "thuis", map / "naar-thuis");
+        EXPECT_EQ(verboden_reden((map / "naar-thuis/").string()), gebruiker);
+        EXPECT_EQ(verboden_reden((map / "naar-thuis").string()), std::nullopt) << "alleen de link gaat";
     }
     {
-        // Run elevated: the invoking user's home counts, not the one in HOME.
-        Omgeving omgeving{{"HOME", "/root"}, {"SUDO_UID", "0"}, {"PKEXEC_UID", nullptr}};
+        // Run as root: root's home is the user's folder, though it lies among the system folders.
+        Omgeving omgeving{{"HOME", "/root"}, {"SUDO_UID", nullptr}, {"PKEXEC_UID", nullptr}};
+        EXPECT_EQ(verboden_reden("/root"), gebruiker);
+        EXPECT_EQ(verboden_reden("/root/"), gebruiker);
+        EXPECT_EQ(verboden_reden("/root/.bashrc"), systeem);
+    }
+    {
+        // Run elevated: the invoking user's home counts, not the one in HOME (65534: nobody).
+        Omgeving omgeving{{"HOME", "/root"}, {"SUDO_UID", "65534"}, {"PKEXEC_UID", nullptr}};
         EXPECT_EQ(verboden_reden("/root"), systeem);
     }
     // A link to a system folder: the real folder above the path decides.
@@ -441,6 +553,111 @@ TEST(Verboden, ThuismapEnGelinkteMappen) {
     auto relatief = verboden_reden("share/doc");
     fs::current_path(oud);
     EXPECT_EQ(relatief, systeem);
+}
+
+TEST(Verboden, ElkeSpellingVanEenBeschermdeMap) {
+    BeschermdeMap beschermd;
+    ASSERT_FALSE(beschermd.pad.empty());
+    hulp::schrijf_bestand(beschermd / "x", bytes(10, 1));
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "C:");
+    fs::create_directory_symlink(beschermd.pad, map / "lnk");
+    fs::create_symlink(map / "lnk", map / "keten");
+    fs::create_directory_symlink("/usr", map / "naar-usr");
+    // From the working folder, C: and as many ".." as lead back to the root.
+    std::string naar_wortel = "C:/..";
+    for (auto it = map.pad.begin(); it != map.pad.end(); ++it)
+        if (it->string() != "/") naar_wortel += "/..";
+    Werkmap werkmap(map.pad);
+    struct Geval {
+        std::string pad;
+        std::optional<std::string> reden;
+    };
+    const std::vector<Geval> gevallen = {
+        // Read by the rules of Windows as \\server\share, or as a drive; here the system's folders.
+        {"//usr/lib/x", SYSTEEM},
+        {"//etc/ssh/sshd_config", SYSTEEM},
+        {"///etc/ssh/sshd_config", SYSTEEM},
+        {"/" + (beschermd / "x").string(), SYSTEEM},
+        {naar_wortel + "/usr/lib/x", SYSTEEM},
+        {naar_wortel, SCHIJF},
+        {"C:/x", std::nullopt},
+        // A link ending in a separator is the folder it leads to; without, only the link would go.
+        {"lnk/", SYSTEEM},
+        {"lnk", std::nullopt},
+        {"keten/", SYSTEEM},
+        {"keten", std::nullopt},
+        {"keten/x", SYSTEEM},
+        {"naar-usr/", SYSTEEM},
+        {"naar-usr//", SYSTEEM},
+        {"naar-usr", std::nullopt},
+        // Short names are names, not drives.
+        {"a", std::nullopt},
+        {"ab", std::nullopt},
+        {"d6", std::nullopt},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(verboden_reden(g.pad), g.reden) << g.pad;
+
+    // Destroying by these roads reaches nothing.
+    auto verslag = vernietig_lijst({"/" + (beschermd / "x").string(), "lnk/", "keten/"}, 1, {});
+    EXPECT_EQ(verslag.gewist, 0u);
+    EXPECT_EQ(verslag.overgeslagen.size(), 3u);
+    EXPECT_EQ(hulp::lees_bestand(beschermd / "x"), bytes(10, 1));
+}
+
+TEST(Verboden, BindKoppelingVanEenBeschermdeMap) {
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    BeschermdeMap beschermd;
+    ASSERT_FALSE(beschermd.pad.empty());
+    fs::create_directories(beschermd / "sub");
+    hulp::schrijf_bestand(beschermd / "sub" / "f", bytes(10, 2));
+    hulp::schrijf_bestand(beschermd / "g", bytes(10, 3));
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "map");
+    fs::create_directories(map / "lib");
+    hulp::schrijf_bestand(map / "bestand", {});
+    BindKoppeling map_koppeling(beschermd / "sub", map / "map");
+    BindKoppeling bestand_koppeling(beschermd / "g", map / "bestand");
+    BindKoppeling lib_koppeling("/usr/lib", map / "lib");
+    ASSERT_TRUE(map_koppeling.gelukt && bestand_koppeling.gelukt && lib_koppeling.gelukt);
+
+    EXPECT_EQ(verboden_reden((map / "map" / "f").string()), SYSTEEM);
+    EXPECT_EQ(verboden_reden((map / "map" / "nieuw" / "f").string()), SYSTEEM);
+    EXPECT_EQ(verboden_reden((map / "map").string()), SCHIJF);
+    EXPECT_EQ(verboden_reden((map / "map/").string()), SCHIJF);
+    EXPECT_EQ(verboden_reden((map / "bestand").string()), SCHIJF);
+    EXPECT_EQ(verboden_reden((map / "lib" / "x").string()), SYSTEEM);
+
+    auto verslag = vernietig_lijst({(map / "map" / "f").string(), (map / "bestand").string()}, 1, {});
+    EXPECT_EQ(verslag.gewist, 0u);
+    EXPECT_EQ(verslag.overgeslagen.size(), 2u);
+    EXPECT_EQ(hulp::lees_bestand(beschermd / "sub" / "f"), bytes(10, 2));
+    EXPECT_EQ(hulp::lees_bestand(beschermd / "g"), bytes(10, 3));
+}
+
+TEST(Vernietig, SchrijftNietDoorEenGekoppeldBestand) {
+    // A file mounted over a name inside a chosen folder shows another file: neither is destroyed.
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    hulp::TijdelijkeMap map;
+    fs::create_directories(map / "elders");
+    fs::create_directories(map / "boom");
+    hulp::schrijf_bestand(map / "elders" / "blijft.txt", bytes(20, 9));
+    hulp::schrijf_bestand(map / "boom" / "koppel.txt", {});
+    hulp::schrijf_bestand(map / "boom" / "gewoon.txt", bytes(20, 1));
+    WisVerslag verslag, los;
+    {
+        BindKoppeling koppeling(map / "elders" / "blijft.txt", map / "boom" / "koppel.txt");
+        ASSERT_TRUE(koppeling.gelukt);
+        EXPECT_FALSE(vernietig_een(map / "boom", 1, verslag, {}));
+        los = vernietig_lijst({(map / "boom" / "koppel.txt").string()}, 1, {});
+    }
+    EXPECT_EQ(hulp::lees_bestand(map / "elders" / "blijft.txt"), bytes(20, 9));
+    EXPECT_EQ(verslag.gewist, 1u);
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0].first, (map / "boom" / "koppel.txt").string());
+    EXPECT_FALSE(fs::exists(map / "boom" / "gewoon.txt"));
+    EXPECT_EQ(los.gewist, 0u);
+    EXPECT_EQ(los.overgeslagen.size(), 1u);
 }
 
 TEST(VernietigLijst, WeigertBeschermdEnOntbrekendEnVernietigtDeRest) {

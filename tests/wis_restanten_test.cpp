@@ -287,6 +287,40 @@ TEST_F(Restanten, GekoppeldVolumeWeigertHetSlot) {
     EXPECT_EQ(*vrij, WisVerslag{});
 }
 
+TEST_F(Restanten, GekoppeldBeeldLangsElkeAndereWeg) {
+    // The image is mounted through one loop device; a second loop device over it, a hard link of it
+    // and a loop device over that hard link are all the same storage and are refused before a byte is
+    // written, from the engine and from nvcli's wipe step.
+    auto maak_lus = [&](const fs::path& bestand) {
+        auto lus = hulp::voer_uit({"losetup", "--find", "--show", bestand.string()});
+        EXPECT_EQ(lus.status, 0) << lus.fout;
+        return lus.uit.substr(0, lus.uit.find('\n'));
+    };
+    fs::create_hard_link(beeld, werk / "harde-link.img");
+    std::string eerste = maak_lus(beeld);
+    std::string tweede = maak_lus(beeld);
+    std::string derde = maak_lus(werk / "harde-link.img");
+    fs::create_directories(mnt);
+    ASSERT_EQ(hulp::voer_uit({"ntfs-3g", eerste, mnt.string()}).status, 0);
+    gekoppeld = true;
+    auto fotos = met_naam(scan(), "foto");
+    const auto voor = hulp::sha256(beeld);
+    auto nvcli = hulp::bouwmap() / "src" / "bin" / "nvcli" / "nvcli";
+    std::vector<std::string> fouten, regels;
+    for (const std::string& weg : {tweede, derde, (werk / "harde-link.img").string()}) {
+        auto uit = wis_in_kopie(weg, fotos, 1);
+        fouten.push_back(uit ? "geen fout" : uit.error());
+        auto cli = hulp::voer_uit({nvcli.string(), weg, "wis", "foto"});
+        regels.push_back(cli.uit.substr(std::min(cli.uit.size(), cli.uit.find("wis "))));
+    }
+    const auto na = hulp::sha256(beeld);
+    ontkoppel();
+    for (const auto& l : {eerste, tweede, derde}) hulp::voer_uit({"losetup", "-d", l});
+    EXPECT_EQ(na, voor);
+    for (const auto& f : fouten) EXPECT_EQ(f, "in_gebruik");
+    for (const auto& r : regels) EXPECT_EQ(r, "wis 4 items: Err(\"in_gebruik\")\n");
+}
+
 TEST(RestantenZonderNtfs, WeigertAndereBeelden) {
     hulp::TijdelijkeMap werk;
     for (const char* naam : {"mbr.img", "fat32.img"}) {

@@ -1,11 +1,15 @@
 // The free-space wipe on small file systems that really fill up: a size-limited tmpfs and a
 // loop-mounted ext4 volume, each mapped as a drive letter.
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -165,17 +169,37 @@ TEST_F(VrijeRuimte, VoorgangerWordtOpgeruimdMaarNooitViaEenLink) {
     EXPECT_FALSE(fs::exists(werk / "x" / VULMAP));
 
     // A link in its place is not ours: neither it nor what it leads to is touched, and the run falls
-    // back to the local application-data folder, here on another drive.
+    // back to the local application-data folder, here on another drive. Even as root that is not a
+    // question of rights: the answer says what is in the way. So for a folder holding links named
+    // as our fillers, and for a plain file of that name.
     fs::create_directories(werk / "z" / "elders");
     hulp::schrijf_bestand(werk / "z" / "elders" / "000000.bin", std::vector<uint8_t>(100, 7));
     fs::create_directory_symlink(werk / "z" / "elders", werk / "x" / VULMAP);
     setenv("XDG_DATA_HOME", (werk / "z" / "data").c_str(), 1);
     auto geweigerd = wis('x', 1, 1048576);
     ASSERT_FALSE(geweigerd);
-    EXPECT_EQ(geweigerd.error(), "Geen schrijfrecht op deze schijf. Start NorviSalv als beheerder.");
+    EXPECT_EQ(geweigerd.error(), "Op deze schijf staat al een link met de naam Norvi-vrije-ruimte.tmp; NorviSalv laat "
+                                 "die staan. Haal die zelf weg en probeer opnieuw.");
     EXPECT_TRUE(meldingen.empty());
     EXPECT_TRUE(fs::is_symlink(werk / "x" / VULMAP));
     EXPECT_EQ(hulp::lees_bestand(werk / "z" / "elders" / "000000.bin"), std::vector<uint8_t>(100, 7));
+    fs::remove(werk / "x" / VULMAP);
+    fs::create_directory(werk / "x" / VULMAP);
+    fs::create_symlink(werk / "z" / "elders" / "000000.bin", werk / "x" / VULMAP / "000000.bin");
+    auto met_links = wis('x', 1, 1048576);
+    ASSERT_FALSE(met_links);
+    EXPECT_EQ(met_links.error(), "Op deze schijf staat al een map met inhoud die niet van NorviSalv is met de naam "
+                                 "Norvi-vrije-ruimte.tmp; NorviSalv laat die staan. Haal die zelf weg en probeer opnieuw.");
+    EXPECT_TRUE(fs::is_symlink(werk / "x" / VULMAP / "000000.bin"));
+    EXPECT_EQ(hulp::lees_bestand(werk / "z" / "elders" / "000000.bin"), std::vector<uint8_t>(100, 7));
+    fs::remove_all(werk / "x" / VULMAP);
+    hulp::schrijf_bestand(werk / "x" / VULMAP, std::vector<uint8_t>(10, 1));
+    auto bestand = wis('x', 1, 1048576);
+    ASSERT_FALSE(bestand);
+    EXPECT_NE(bestand.error().find("staat al een bestand met de naam"), std::string::npos) << bestand.error();
+    EXPECT_EQ(fs::file_size(werk / "x" / VULMAP), 10u);
+    fs::remove(werk / "x" / VULMAP);
+    fs::create_directory_symlink(werk / "z" / "elders", werk / "x" / VULMAP);
 
     // With the application-data folder on the same drive, the run goes there and removes its folder.
     setenv("XDG_DATA_HOME", (werk / "x" / "data").c_str(), 1);
@@ -212,4 +236,48 @@ TEST_F(VrijeRuimte, NvcliVrij) {
     EXPECT_EQ(fout.status, 101);
     auto onbekend = hulp::voer_uit({nvcli.string(), "vrij", "q", "1", "1"}, {"NORVI_SCHIJVEN=" + (werk / "kaart").string()});
     EXPECT_EQ(onbekend.uit.rfind("Err(\"Schijf niet gevonden.\") in ", 0), 0u) << onbekend.uit;
+}
+
+TEST_F(VrijeRuimte, NvcliOnderbrokenRuimtOp) {
+    // Ctrl-C in the middle of a run: the wipe stops at its next check point, removes its fillers and
+    // the program ends normally with the stopped report. A limit of 2^44 MB or more is no limit.
+    fs::create_directories(werk / "g");
+    ASSERT_EQ(mount("tmpfs", (werk / "g").c_str(), "tmpfs", 0, "size=384m"), 0);
+    fs::create_directory_symlink(werk / "g", werk / "kaart" / "g:");
+    auto nvcli = (hulp::bouwmap() / "src" / "bin" / "nvcli" / "nvcli").string();
+    const std::string uit_pad = (werk / "uit.txt").string(), fout_pad = (werk / "fout.txt").string();
+    posix_spawn_file_actions_t acties;
+    posix_spawn_file_actions_init(&acties);
+    posix_spawn_file_actions_addopen(&acties, 1, uit_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acties, 2, fout_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv{nvcli, "vrij", "g", "7", "17592186044416"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, nvcli.c_str(), &acties, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&acties);
+    // The first report comes after 300 ms of work: the run is then well under way.
+    std::string fout;
+    for (int i = 0; i < 600 && fout.find("VrijVoortgang") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto bytes = hulp::lees_bestand(fout_pad);
+        fout.assign(bytes.begin(), bytes.end());
+    }
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    auto uit_bytes = hulp::lees_bestand(uit_pad);
+    std::string uit(uit_bytes.begin(), uit_bytes.end());
+    bool over = fs::exists(werk / "g" / VULMAP);
+    umount2((werk / "g").c_str(), MNT_DETACH);
+    ASSERT_TRUE(WIFEXITED(status)) << "signaal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The first report's total is what the fill wrote (or could write): far more than a wrapped limit.
+    auto totaal = fout.find("totaal: ");
+    ASSERT_NE(totaal, std::string::npos) << fout;
+    EXPECT_GT(std::stoull(fout.substr(totaal + 8)), 100u * 1048576) << fout;
+    EXPECT_EQ(uit.rfind("Ok(VrijVerslag { bytes: 0, bestanden: 0, klein: ", 0), 0u) << uit;
+    EXPECT_NE(uit.find("passen: 7, gecontroleerd: false, gestopt: true }) in "), std::string::npos) << uit;
+    EXPECT_FALSE(over) << "vulbestanden achtergelaten";
 }

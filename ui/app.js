@@ -788,7 +788,7 @@ function tekenFilters(p) {
     soorten.append(el("button", {
       class: "soortknop cat-" + s + (st.filter.soort === s ? " actief" : ""), "data-soort": s,
       on: { click: function () { st.filter.soort = s; opnieuwLaden(); } }
-    }, el("span", { class: "teken", text: SOORT_TEKEN[s] }), el("span", { class: "soortnaam", text: t("s_" + s) }),
+    }, el("span", { class: "teken", text: SOORT_TEKEN[s] }), el("span", { class: "soortnaam", text: t("s_" + s), title: t("s_" + s) }),
       el("span", { class: "aantal", text: telling(n) })));
   });
   var staten = $("staten");
@@ -804,7 +804,7 @@ function tekenFilters(p) {
       opnieuwLaden();
     });
     staten.append(el("label", { class: "rij staatrij" }, vak, el("span", { class: "bol st-" + s }),
-      el("span", { class: "soortnaam", text: t("st_" + s) }), el("span", { class: "aantal", text: telling(heeft(perStaat, s) ? perStaat[s] : 0) })));
+      el("span", { class: "soortnaam", text: t("st_" + s), title: t("st_" + s) }), el("span", { class: "aantal", text: telling(heeft(perStaat, s) ? perStaat[s] : 0) })));
   });
   $("herkomst").value = st.filter.herkomst;
   $("res-info").textContent = t("res_info", { n: telling(p.totaal), g: grootte(p.grootte) });
@@ -871,8 +871,9 @@ function rijEl(it) {
     on: { click: function () { toonDetails(it); } }
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
-    el("div", { class: "k-naam" }, extBadge(it), naamEl(it.naam, "naam")),
-    el("div", { class: "k-map zacht", text: schoon(it.map) }),
+    el("div", { class: "k-naam" }, extBadge(it), el("bdi", { class: "naam", dir: "auto", text: schoon(it.naam), title: schoon(it.naam) })),
+    // A long folder is cut at its start, so the folders nearest the file stay in view.
+    el("div", { class: "k-map zacht", title: schoon(it.map) }, el("bdi", { dir: "ltr", text: schoon(it.map) })),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));
@@ -939,11 +940,48 @@ function tekenLijst(naarBoven) {
 function tekenMeerKnop() { toon($("knop-meer"), st.heeftResultaten && st.items.length < st.totaal); }
 
 function tekenKop() {
+  zetKolomMaten();
   document.querySelectorAll("#kop [data-kolom]").forEach(function (b) {
     var aan = b.dataset.kolom === st.filter.sorteer;
     b.classList.toggle("gesorteerd", aan);
     b.querySelector(".pijl").textContent = aan ? (st.filter.af ? " ▼" : " ▲") : "";
   });
+}
+
+// No column of the list is narrower than its heading with a sort arrow, nor, for size, date and
+// state, than their widest value in this language (a state may take two lines). Measured once per
+// language in a hidden heading and row that carry the list's own styles.
+function zetKolomMaten() {
+  var kop = $("kop");
+  if (intern.kolomTaal === taal || !kop.offsetWidth) return;
+  var proefKop = el("div", { class: "kop kolomproef", "aria-hidden": "true" });
+  var proefRij = el("div", { class: "rij-item kolomproef", "aria-hidden": "true" });
+  kop.after(proefKop, proefRij);
+  var breedte = function (ouder, cel) { ouder.append(cel); return cel.getBoundingClientRect().width; };
+  var nodig = {};
+  kop.querySelectorAll("[data-kolom]").forEach(function (b) {
+    var klasse = b.classList[0];
+    nodig[klasse] = breedte(proefKop, el("button", { class: klasse }, el("span", { text: b.firstElementChild.textContent }), el("span", { text: " ▼" })));
+  });
+  var meer = function (klasse, w) { nodig[klasse] = Math.max(nodig[klasse], w); };
+  [1, 2, 3, 4].forEach(function (macht) {
+    meer("k-grootte", breedte(proefRij, el("div", { class: "k-grootte", text: grootte(1023.6 * Math.pow(1024, macht)) })));
+  });
+  meer("k-datum", breedte(proefRij, datumCel(Date.UTC(2028, 11, 28, 23, 58) / 1000)));
+  var staatCel = function (regel) { return breedte(proefRij, el("div", { class: "k-staat" }, el("span", { class: "bol" }), el("span", { text: regel }))); };
+  ALLE_STATEN.forEach(function (s) {
+    var woorden = (s === "deels" ? t("st_deels") + " (100%)" : t("st_" + s)).split(" ");
+    var best = Infinity;
+    for (var i = 1; i <= woorden.length; i++) {
+      best = Math.min(best, Math.max(staatCel(woorden.slice(0, i).join(" ")), i < woorden.length ? staatCel(woorden.slice(i).join(" ")) : 0));
+    }
+    meer("k-staat", best);
+  });
+  proefKop.remove();
+  proefRij.remove();
+  var vak = $("scherm-resultaten");
+  Object.keys(nodig).forEach(function (klasse) { vak.style.setProperty("--min-" + klasse.slice(2), Math.ceil(nodig[klasse]) + "px"); });
+  intern.kolomTaal = taal;
 }
 
 function opKolom(kolom) {
@@ -1120,7 +1158,8 @@ function toonDetails(it) {
   var waarden = el("dl", { class: "waarden selecteerbaar" });
   var rij = function (sleutel, inhoud) { waarden.append(el("dt", { text: t(sleutel) }), el("dd", {}, inhoud)); };
   rij("d_map", naamEl(it.map || "\\"));
-  rij("d_grootte", grootte(it.grootte) + " (" + telling(it.grootte) + " B)");
+  // one left-to-right piece, so a right-to-left page does not swap its parts
+  rij("d_grootte", el("bdi", { dir: "ltr", text: grootte(it.grootte) + " (" + telling(it.grootte) + " B)" }));
   rij("d_datum", datum(it.gewijzigd));
   rij("d_herkomst", herkomstNaam(it.herkomst));
   if (it.opm) rij("d_info", naamEl(it.opm));
@@ -1177,7 +1216,7 @@ function tekenVoorbeeld(vak, kop, a, it) {
       inhoud = el("pre", { class: "tekstvoorbeeld selecteerbaar", dir: "auto", text: Array.from(String(a.tekst || "")).slice(0, 4000).join("") });
       break;
     case "hex":
-      inhoud = el("pre", { class: "hex selecteerbaar", dir: "ltr", text: String(a.hex || "") });
+      inhoud = hexVak(String(a.hex || ""));
       break;
     case "nul":
       inhoud = melding("waarschuwing", null, t("vb_nul"));
@@ -1186,10 +1225,33 @@ function tekenVoorbeeld(vak, kop, a, it) {
       inhoud = el("div", { class: "zacht", text: a.fout === "map" ? t("vb_map") : a.fout === "te_groot" ? t("vb_te_groot") : a.fout ? String(a.fout) : t("vb_geen") });
   }
   vak.replaceChildren(inhoud);
+  if (a.soort === "hex") pasHexIn(inhoud);
   if (a.kop_klopt === true) { kop.textContent = t("d_kop_ok"); kop.className = "klein kop-regel ok"; }
   else if (a.kop_klopt === false && a.soort !== "nul") {
     kop.textContent = t("d_kop_nok", { e: schoon(String(it.ext || "").toUpperCase()) });
     kop.className = "klein kop-regel nok";
+  }
+}
+
+// A dump line (offset, 16 bytes, their characters) is far wider than the details pane, so each
+// line is shown as two: the offset with the characters, and under it the 16 bytes.
+function hexVak(hex) {
+  var pre = el("pre", { class: "hex selecteerbaar", dir: "ltr" });
+  hex.split("\n").forEach(function (r) {
+    if (r === "") return;
+    var m = /^([0-9A-F]+)  ((?:[0-9A-F]{2} | {3}){16}) (.*)$/.exec(r);
+    if (!m) { pre.append(r + "\n"); return; }
+    pre.append(el("span", { class: "hex-plek", text: m[1] + "  " + m[3] + "\n" }), m[2].replace(/ +$/, "") + "\n");
+  });
+  return pre;
+}
+
+// The type of the dump steps down as far as the 16 bytes of a line need to fit the pane.
+function pasHexIn(pre) {
+  var maat = parseFloat(getComputedStyle(pre).fontSize);
+  for (var i = 0; i < 40 && pre.clientWidth > 0 && pre.scrollWidth > pre.clientWidth && maat > 7; i++) {
+    maat -= 0.25;
+    pre.style.fontSize = maat + "px";
   }
 }
 

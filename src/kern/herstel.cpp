@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/clusterreeksen.hpp"
 #include "platform/schrijfmap.hpp"
+#include "platform/schrijven.hpp"
 
 namespace kern {
 
@@ -19,76 +21,144 @@ constexpr size_t PAD_STUK = 1048576;
 constexpr size_t MAX_NAAM = 255;  // bytes of one name on Linux file systems
 constexpr uint32_t HOOGSTE_NUMMER = 99999;
 
+constexpr size_t BLOK = 4096;  // the unit of holes and of unreadable pieces
+
 bool alles_nul(std::span<const uint8_t> data) {
     return std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; });
 }
 
+uint32_t plus_verzadigd(uint32_t a, uint64_t b) {
+    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + std::min<uint64_t>(b, UINT32_MAX), UINT32_MAX));
+}
+
+// What the restore hands to the sink: data in chunks, zeros as holes when the sink takes them.
 struct Afgifte {
     const HerstelPut& put;
+    const HerstelGat& gat;
     HerstelTelling telling;
 
-    tl::expected<void, std::string> geef(std::span<const uint8_t> stuk) {
-        if (telling.nul && !alles_nul(stuk)) telling.nul = false;
-        if (auto r = put(stuk); !r) return tl::unexpected(fmt::format("Schrijven mislukt: {}", platform::fout_tekst(r.error())));
+    tl::expected<void, std::string> fout(const OsFout& f) const {
+        return tl::unexpected(fmt::format("Schrijven mislukt: {}", platform::fout_tekst(f)));
+    }
+
+    tl::expected<void, std::string> data(std::span<const uint8_t> stuk) {
+        if (auto r = put(stuk); !r) return fout(r.error());
         telling.bytes += stuk.size();
+        return {};
+    }
+
+    // n zero bytes: one hole, or zero chunks for a sink without holes.
+    tl::expected<void, std::string> nullen(uint64_t n) {
+        if (n == 0) return {};
+        if (gat) {
+            if (auto r = gat(n); !r) return fout(r.error());
+            telling.bytes += n;
+            return {};
+        }
+        static const std::vector<uint8_t> nul(STUK, 0);
+        while (n > 0) {
+            size_t deel = static_cast<size_t>(std::min<uint64_t>(n, STUK));
+            if (auto r = data(std::span<const uint8_t>(nul).first(deel)); !r) return r;
+            n -= deel;
+        }
+        return {};
+    }
+
+    // Bytes read from the source. For a sink with holes, every whole 4096-byte block of the file (counted
+    // from its start) that holds only zeros becomes part of a hole.
+    tl::expected<void, std::string> geef(std::span<const uint8_t> stuk) {
+        const bool nul = alles_nul(stuk);
+        if (telling.nul && !nul) telling.nul = false;
+        if (!gat) return data(stuk);
+        if (nul) return nullen(stuk.size());
+        size_t data_begin = 0;
+        size_t j = std::min(stuk.size(), static_cast<size_t>((BLOK - telling.bytes % BLOK) % BLOK));
+        while (j + BLOK <= stuk.size()) {
+            if (!alles_nul(stuk.subspan(j, BLOK))) {
+                j += BLOK;
+                continue;
+            }
+            size_t k = j + BLOK;
+            while (k + BLOK <= stuk.size() && alles_nul(stuk.subspan(k, BLOK))) k += BLOK;
+            if (j > data_begin) {
+                if (auto r = data(stuk.subspan(data_begin, j - data_begin)); !r) return r;
+            }
+            if (auto r = nullen(k - j); !r) return r;
+            data_begin = j = k;
+        }
+        if (data_begin < stuk.size()) return data(stuk.subspan(data_begin));
         return {};
     }
 };
 
+// Reads the file's bytes [o, o + n) from the source at positie, in chunks: what the source cannot
+// deliver (past its end, a copy cut short) comes out as zeros counted as unreadable pieces, and
+// bytes at or past geldig are a hole. Stops early (afgekapt) where zeros for missing data would
+// run past the volume's size: a corrupt run of 2^40 clusters must not fill the target.
+tl::expected<void, std::string> lees_deel(const Bron& bron, const Stukken& s, uint64_t positie, uint64_t& o, uint64_t n,
+                                          std::vector<uint8_t>& buffer, Afgifte& uit, bool& afgekapt) {
+    const uint64_t eind = o + n;
+    while (o < eind) {
+        if (o >= s.geldig) return uit.nullen(eind - o).map([&] { o = eind; });
+        uint64_t deel = std::min({eind - o, s.geldig - o, uint64_t{buffer.size()}});
+        if (positie >= bron.lengte) {
+            if (o >= bron.lengte) {
+                afgekapt = true;
+                return {};
+            }
+            deel = std::min(deel, bron.lengte - o);
+            uit.telling.slecht = plus_verzadigd(uit.telling.slecht, (deel + BLOK - 1) / BLOK);
+            if (auto r = uit.nullen(deel); !r) return r;
+        } else {
+            auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(deel));
+            auto r = lees_met_gaten(bron, positie, chunk);
+            uit.telling.slecht = plus_verzadigd(uit.telling.slecht, r.slecht);
+            if (auto g = uit.geef(chunk.first(static_cast<size_t>(r.gedekt))); !g) return g;
+            if (r.gedekt < deel) {
+                uit.telling.slecht = plus_verzadigd(uit.telling.slecht, (deel - r.gedekt + BLOK - 1) / BLOK);
+                if (auto g = uit.nullen(deel - r.gedekt); !g) return g;
+            }
+        }
+        o += deel;
+        positie = som(positie, deel).value_or(UINT64_MAX);
+    }
+    return {};
+}
+
 tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, const Stukken& s, uint64_t limiet,
-                                                          const HerstelPut& put) {
-    Afgifte uit{put, {}};
+                                                          const HerstelPut& put, const HerstelGat& gat) {
+    Afgifte uit{put, gat, {}};
     const uint64_t h = std::min(s.grootte, limiet);
+    const uint64_t cs = s.clustergrootte;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, h)), 0);
     uint64_t o = 0;
-    // Zeros that stand for data the volume does not hold (past its end, past the runs) stop at the
-    // volume's size: a corrupt size of 2^63 must not fill the target disk.
     bool afgekapt = false;
-    for (const Stuk& stuk : s.stukken) {
+    // Clusters that an earlier run of the file named already give a hole, not their bytes again:
+    // the file's present bytes never exceed the volume's.
+    const std::vector<Stuk> stukken = zonder_herhaling(s.stukken);
+    for (const Stuk& stuk : stukken) {
         if (o >= h || afgekapt) break;
-        uint64_t run_bytes = product(stuk.aantal, s.clustergrootte).value_or(UINT64_MAX);
-        auto basis = product(stuk.lcn, s.clustergrootte);
-        uint64_t in_run = 0;
-        while (in_run < run_bytes && o < h) {
-            uint64_t n = std::min({run_bytes - in_run, h - o, uint64_t{buffer.size()}});
-            auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(n));
-            bool gelezen = false;
-            if (stuk.aanwezig && o < s.geldig && basis) {
-                if (auto positie = som(*basis, in_run)) {
-                    if (*positie >= bron.lengte) {
-                        if (o >= bron.lengte) {
-                            afgekapt = true;
-                            break;
-                        }
-                        n = std::min(n, bron.lengte - o);
-                        chunk = chunk.first(static_cast<size_t>(n));
-                    }
-                    auto r = lees_met_gaten(bron, *positie, chunk);
-                    uit.telling.slecht += r.slecht;
-                    if (r.gedekt < n) std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(r.gedekt), chunk.end(), 0);
-                    if (o + n > s.geldig) std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(s.geldig - o), chunk.end(), 0);
-                    gelezen = true;
-                }
-            }
-            if (!gelezen) std::fill(chunk.begin(), chunk.end(), 0);
-            if (auto r = uit.geef(chunk); !r) return tl::unexpected(r.error());
+        const uint64_t n = std::min(product(stuk.aantal, cs).value_or(UINT64_MAX), h - o);
+        auto basis = product(stuk.lcn, cs);
+        if (!stuk.aanwezig) {
+            if (auto r = uit.nullen(n); !r) return tl::unexpected(r.error());
             o += n;
-            in_run += n;
+            continue;
         }
+        // A run whose place cannot be expressed lies past the end of any source.
+        auto r = lees_deel(bron, s, basis.value_or(UINT64_MAX), o, n, buffer, uit, afgekapt);
+        if (!r) return tl::unexpected(r.error());
     }
-    std::fill(buffer.begin(), buffer.end(), 0);
     const uint64_t vul_tot = std::min(h, bron.lengte);
-    while (o < vul_tot) {
-        uint64_t n = std::min(vul_tot - o, uint64_t{buffer.size()});
-        if (auto r = uit.geef(std::span<const uint8_t>(buffer).first(static_cast<size_t>(n))); !r) return tl::unexpected(r.error());
-        o += n;
+    if (!afgekapt && o < vul_tot) {
+        if (auto r = uit.nullen(vul_tot - o); !r) return tl::unexpected(r.error());
     }
     return uit.telling;
 }
 
 tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const Reeks& r, uint64_t limiet,
-                                                        const HerstelPut& put) {
-    Afgifte uit{put, {}};
+                                                        const HerstelPut& put, const HerstelGat& gat) {
+    Afgifte uit{put, gat, {}};
     const uint64_t n = std::min(r.lengte, limiet);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, n)), 0);
     uint64_t e = 0;
@@ -97,7 +167,7 @@ tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const 
         if (!positie) break;
         auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(std::min<uint64_t>(n - e, STUK)));
         auto lezing = lees_met_gaten(bron, *positie, chunk);
-        uit.telling.slecht += lezing.slecht;
+        uit.telling.slecht = plus_verzadigd(uit.telling.slecht, lezing.slecht);
         if (lezing.gedekt == 0) break;
         if (auto g = uit.geef(chunk.first(static_cast<size_t>(lezing.gedekt))); !g) return tl::unexpected(g.error());
         e += lezing.gedekt;
@@ -105,13 +175,14 @@ tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const 
     return uit.telling;
 }
 
-tl::expected<HerstelTelling, std::string> herstel_pad(const Pad& p, uint64_t limiet, const HerstelPut& put) {
+tl::expected<HerstelTelling, std::string> herstel_pad(const Pad& p, uint64_t limiet, const HerstelPut& put,
+                                                      const HerstelGat& gat) {
     if (platform::soort_van_pad(p.pad) == platform::PadSoort::Map)
         return tl::unexpected(std::string("Dit is een map; herstel ze met de knop Herstellen."));
     // The path comes from a listing: a link put there since is not followed out of it.
     auto bestand = platform::open_zonder_link_te_lezen(p.pad);
     if (!bestand) return tl::unexpected(platform::fout_tekst(bestand.error()));
-    Afgifte uit{put, {}};
+    Afgifte uit{put, gat, {}};
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(PAD_STUK, limiet)), 0);
     uint64_t rest = limiet, pos = 0;
     while (rest > 0) {
@@ -165,22 +236,24 @@ tl::expected<void, OsFout> kopieer_inhoud(const std::string& van, const platform
 }  // namespace
 
 tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                         uint64_t limiet, const HerstelPut& put) {
+                                                         uint64_t limiet, const HerstelPut& put, const HerstelGat& gat) {
     if (const auto* t = std::get_if<InTabel>(&vondst.inhoud)) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(t->bytes.size(), limiet));
-        Afgifte uit{put, {}};
-        if (auto r = uit.geef(std::span<const uint8_t>(t->bytes).first(n)); !r) return tl::unexpected(r.error());
+        // The bytes of the record go to the sink in one call, also when there are none.
+        auto bytes = std::span<const uint8_t>(t->bytes).first(static_cast<size_t>(std::min<uint64_t>(t->bytes.size(), limiet)));
+        Afgifte uit{put, gat, {}};
+        uit.telling.nul = alles_nul(bytes);
+        if (auto r = uit.data(bytes); !r) return tl::unexpected(r.error());
         return uit.telling;
     }
     if (const auto* s = std::get_if<Stukken>(&vondst.inhoud)) {
         if (!bron) return tl::unexpected(std::string("Geen bron"));
-        return herstel_stukken(*bron, *s, limiet, put);
+        return herstel_stukken(*bron, *s, limiet, put, gat);
     }
     if (const auto* r = std::get_if<Reeks>(&vondst.inhoud)) {
         if (!bron) return tl::unexpected(std::string("Geen bron"));
-        return herstel_reeks(*bron, *r, limiet, put);
+        return herstel_reeks(*bron, *r, limiet, put, gat);
     }
-    if (const auto* p = std::get_if<Pad>(&vondst.inhoud)) return herstel_pad(*p, limiet, put);
+    if (const auto* p = std::get_if<Pad>(&vondst.inhoud)) return herstel_pad(*p, limiet, put, gat);
     return tl::unexpected(std::get<Melding>(vondst.inhoud).tekst);
 }
 
@@ -192,28 +265,64 @@ Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer) {
     return uit;
 }
 
+namespace {
+
+// Writes the buffered bytes, then moves past a pending hole.
+tl::expected<void, OsFout> leeg_buffer(Uitvoer& u) {
+    if (u.gevuld > 0) {
+        size_t n = u.gevuld;
+        u.gevuld = 0;
+        if (auto r = platform::schrijf_alles(u.bestand, u.buffer.get(), n); !r) return r;
+        u.positie += n;
+    }
+    if (u.gat > 0) {
+        uint64_t n = u.gat;
+        u.gat = 0;
+        if (auto r = platform::sla_over(u.bestand, n); !r) return r;
+        u.positie += n;
+    }
+    return {};
+}
+
+}  // namespace
+
 tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& u, std::span<const uint8_t> stuk) {
+    if (u.gat > 0) {
+        if (auto r = leeg_buffer(u); !r) return r;
+    }
     if (stuk.size() <= u.grootte - u.gevuld) {
         if (!stuk.empty()) std::memcpy(u.buffer.get() + u.gevuld, stuk.data(), stuk.size());
         u.gevuld += stuk.size();
         return {};
     }
-    if (auto r = spoel_uitvoer(u); !r) return r;
-    if (stuk.size() >= u.grootte) return platform::schrijf_alles(u.bestand, stuk.data(), stuk.size());
+    if (auto r = leeg_buffer(u); !r) return r;
+    if (stuk.size() >= u.grootte) {
+        if (auto r = platform::schrijf_alles(u.bestand, stuk.data(), stuk.size()); !r) return r;
+        u.positie += stuk.size();
+        return {};
+    }
     std::memcpy(u.buffer.get(), stuk.data(), stuk.size());
     u.gevuld = stuk.size();
     return {};
 }
 
+tl::expected<void, OsFout> gat_in_uitvoer(Uitvoer& u, uint64_t n) {
+    if (n > UINT64_MAX - u.gat) return tl::unexpected(platform::fout_van_code(EFBIG));
+    u.gat += n;
+    return {};
+}
+
 tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& u) {
-    if (u.gevuld == 0) return {};
-    size_t n = u.gevuld;
-    u.gevuld = 0;
-    return platform::schrijf_alles(u.bestand, u.buffer.get(), n);
+    // A hole at the end still has to make the file that long.
+    const bool gat_aan_het_eind = u.gat > 0;
+    if (auto r = leeg_buffer(u); !r) return r;
+    if (gat_aan_het_eind) return platform::zet_lengte(u.bestand, u.positie);
+    return {};
 }
 
 void sluit_uitvoer(Uitvoer& u) {
-    (void)spoel_uitvoer(u);
+    u.gat = 0;
+    (void)leeg_buffer(u);
     u.buffer.reset();
     u.grootte = 0;
     u.bestand = platform::Bestand();
@@ -250,8 +359,40 @@ tl::expected<void, OsFout> kopieer_map(const std::string& van, const std::string
     return kopieer_inhoud(van, *doel);
 }
 
+uint32_t VrijeNamen::eerste(const std::string& map, const std::string& naam) {
+    std::lock_guard slot(slot_);
+    auto it = volgende_.find(map + '/' + naam);
+    return it == volgende_.end() ? 1 : it->second;
+}
+
+void VrijeNamen::genomen(const std::string& map, const std::string& naam, uint32_t n) {
+    std::lock_guard slot(slot_);
+    uint32_t& volgende = volgende_[map + '/' + naam];
+    volgende = std::max(volgende, n + 1);
+}
+
+uint64_t VrijeNamen::proeven() const {
+    std::lock_guard slot(slot_);
+    return proeven_;
+}
+
+void VrijeNamen::tel_proef() {
+    std::lock_guard slot(slot_);
+    ++proeven_;
+}
+
+namespace {
+
+// "doel/" and "doel" both give "doel/naam".
+std::string pad_in(const std::string& map, const std::string& naam) {
+    return !map.empty() && map.back() == '/' ? map + naam : map + "/" + naam;
+}
+
+}  // namespace
+
 tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                           const std::string& doelmap, bool structuur) {
+                                                           const std::string& doelmap, bool structuur,
+                                                           VrijeNamen* namen) {
     auto map_fout = [](const OsFout& f) { return tl::unexpected(fmt::format("Kan map niet maken: {}", platform::fout_tekst(f))); };
     auto map = platform::maak_en_open_map(doelmap);
     if (!map) return map_fout(map.error());
@@ -269,46 +410,59 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
             auto sub = platform::maak_submap(*map, naam);
             if (!sub) return map_fout(sub.error());
             *map = std::move(*sub);
-            pad += "/" + naam;
+            pad = pad_in(pad, naam);
         }
     }
     const std::string naam = veilige_naam(vondst.naam);
     auto vrij = [&](uint32_t n) { return n == 1 ? naam : genummerde_naam(naam, n); };
+    // The numbers below the first one worth trying were all found taken by earlier results.
+    const uint32_t eerste = namen ? namen->eerste(pad, naam) : 1;
+    auto proef = [namen] {
+        if (namen) namen->tel_proef();
+    };
 
     if (const auto* p = std::get_if<Pad>(&vondst.inhoud); p && platform::soort_van_pad(p->pad) == platform::PadSoort::Map) {
-        uint32_t n = 1;
-        while (n <= HOOGSTE_NUMMER && platform::bestaat_in(*map, vrij(n))) ++n;
+        uint32_t n = eerste;
+        for (; n <= HOOGSTE_NUMMER; ++n) {
+            proef();
+            if (!platform::bestaat_in(*map, vrij(n))) break;
+        }
         if (n > HOOGSTE_NUMMER) return tl::unexpected(platform::fout_tekst(platform::fout_van_code(EEXIST)));
         auto sub = platform::maak_submap(*map, vrij(n));
         if (!sub) return tl::unexpected(platform::fout_tekst(sub.error()));
+        if (namen) namen->genomen(pad, naam, n);
         if (auto r = kopieer_inhoud(p->pad, *sub); !r) return tl::unexpected(platform::fout_tekst(r.error()));
-        HerstelTelling t{vondst.grootte, 0, false, pad + "/" + vrij(n)};
+        HerstelTelling t{vondst.grootte, 0, false, pad_in(pad, vrij(n))};
         return t;
     }
 
     // The name is claimed by creating it exclusively; a taken name (also one taken between two
     // tries) moves on to the next number, so nothing that exists is ever replaced.
     std::optional<platform::Bestand> bestand;
-    std::string gekozen;
-    for (uint32_t n = 1; n <= HOOGSTE_NUMMER && !bestand; ++n) {
+    uint32_t gekozen = 0;
+    for (uint32_t n = eerste; n <= HOOGSTE_NUMMER && !bestand; ++n) {
+        proef();
         if (n > 1 && platform::bestaat_in(*map, vrij(n))) continue;
         auto nieuw = platform::maak_nieuw_bestand(*map, vrij(n));
         if (nieuw) {
             bestand = std::move(*nieuw);
-            gekozen = vrij(n);
+            gekozen = n;
         } else if (nieuw.error().code != EEXIST) {
             return tl::unexpected(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(nieuw.error())));
         }
     }
     if (!bestand)
         return tl::unexpected(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(platform::fout_van_code(EEXIST))));
+    if (namen) namen->genomen(pad, naam, gekozen);
 
     // A small file gets a buffer of its own size: no 4 MiB mapped and unmapped for every file. A file
     // that turns out larger (a readable file that grew) is still written whole, the buffer just fills.
     Uitvoer uitvoer = nieuwe_uitvoer(std::move(*bestand), static_cast<size_t>(std::clamp<uint64_t>(vondst.grootte, 4096, STUK)));
-    auto telling = herstel_inhoud(bron, vondst, GEEN_LIMIET, [&uitvoer](std::span<const uint8_t> stuk) {
-        return schrijf_uitvoer(uitvoer, stuk);
-    });
+    // Zeros the file only claims (sparse runs, past its initialised size, all-zero blocks) become
+    // holes: the restored file reads the same, but a crafted run of a terabyte fills no disk.
+    auto telling = herstel_inhoud(
+        bron, vondst, GEEN_LIMIET, [&uitvoer](std::span<const uint8_t> stuk) { return schrijf_uitvoer(uitvoer, stuk); },
+        [&uitvoer](uint64_t n) { return gat_in_uitvoer(uitvoer, n); });
     if (!telling) {
         sluit_uitvoer(uitvoer);
         return telling;
@@ -322,7 +476,7 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     constexpr int64_t GROOTSTE_SECONDEN = (INT64_MAX - 116444736000000000LL) / 10000000LL;
     if (vondst.gewijzigd > 0 && vondst.gewijzigd <= GROOTSTE_SECONDEN) (void)platform::zet_wijzigtijd(uitvoer.bestand, vondst.gewijzigd);
     sluit_uitvoer(uitvoer);
-    telling->pad = pad + "/" + gekozen;
+    telling->pad = pad_in(pad, vrij(gekozen));
     return telling;
 }
 

@@ -78,7 +78,7 @@ Soort soort_van(std::string_view ext) {
             break;
         case 3:
             if (een_van(ext, {"jpg", "png", "gif", "bmp", "tif", "cr2", "cr3", "nef", "arw", "dng", "orf", "rw2", "raf",
-                              "ico"}))
+                              "pef", "ico"}))
                 return Soort::Foto;
             if (een_van(ext, {"pdf", "doc", "xls", "ppt", "odt", "ods", "odp", "txt", "rtf", "csv", "msg", "eml", "key",
                               "htm"}))

@@ -36,6 +36,9 @@ constexpr const char* GEEN_TOEGANG = "Geen toegang (beheerdersrechten of alleen-
 constexpr const char* ANDERE_GEGEVENS =
     "Controle mislukt: de schijf gaf andere gegevens terug dan geschreven. Bestand NIET verwijderd.";
 constexpr const char* GEEN_GEWOON_BESTAND = "Geen gewoon bestand: alleen gewone bestanden worden overschreven.";
+constexpr const char* MEER_NAMEN =
+    "Bestand met meer namen (harde koppeling): de gegevens zijn ook onder een andere naam bereikbaar en worden niet "
+    "overschreven. Verwijder deze naam gewoon, of vernietig het bestand onder zijn laatste naam.";
 
 // ---- the generator
 //
@@ -438,7 +441,10 @@ tl::expected<Overschreven, std::string> vernietig_bestand(const std::string& pad
     if (auto k = platform::lees_kenmerken(pad, false)) {
         if (k->reparse()) {
             // The link itself goes; what it points to is never touched.
-            if (platform::verwijder_bestand(pad)) return Overschreven{0, true};
+            auto als_bestand = platform::verwijder_bestand(pad);
+            if (als_bestand) return Overschreven{0, true};
+            // A file mounted over this name: it stays, and so does what it shows.
+            if (!k->link && !k->map) return tl::unexpected(fout_tekst(als_bestand.error()));
             auto als_map = platform::verwijder_map(pad);
             if (!als_map) return tl::unexpected(fout_tekst(als_map.error()));
             return Overschreven{0, true};
@@ -452,6 +458,8 @@ tl::expected<Overschreven, std::string> vernietig_bestand(const std::string& pad
                 "Sparse bestand: niet alle delen staan op de schijf. Verwijder het gewoon en wis daarna de vrije ruimte."));
         if (k->versleuteld)
             return tl::unexpected(std::string("Versleuteld bestand (EFS): verwijder het gewoon en wis daarna de vrije ruimte."));
+        // Overwriting would reach every other name of the data, which the user did not choose.
+        if (k->gewoon && k->namen > 1) return tl::unexpected(std::string(MEER_NAMEN));
         if (k->alleen_lezen || k->systeem) (void)platform::maak_schrijfbaar(pad);
     }
     uint64_t cs = clustergrootte_van(pad);

@@ -6,9 +6,13 @@
 //  2. the text with "." and ".." resolved (both separators), a relative path taken from the working
 //     folder, so "C:\Users\Jan\..\..\Windows" or "x/../../usr" cannot slip past;
 //  3. for a path of this system, the real folder above it (links and bind mounts resolved) joined with
-//     the last component as given: a linked folder leads where the kernel would lead.
+//     the last component as given: a linked folder leads where the kernel would lead;
+//  4. on this system, what the path is rather than how it is spelled ("//usr", "C:/../usr" beside a
+//     folder named "C:", "link/", a bind mount): the folder the kernel would open for it is compared
+//     with the protected folders by device and inode, and by the folder of its file system that each
+//     mount on its way shows.
 // The rules of this system (the root and every mount point, /usr and the other system folders, the
-// user's home and /home) apply to the second and third readings.
+// user's home and /home) apply to the second, third and fourth readings.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -18,6 +22,8 @@
 
 #include "kern/tekst.hpp"
 #include "kern/veilig.hpp"
+#include "platform/kenmerken.hpp"
+#include "platform/koppelpunt.hpp"
 #include "platform/omgeving.hpp"
 
 namespace kern {
@@ -221,9 +227,23 @@ bool gelijk_of_onder(const std::string& t, const std::string& map, char scheidin
     return t == map || (t.size() > map.size() && t.compare(0, map.size(), map) == 0 && t[map.size()] == scheiding);
 }
 
+// A short text that names a whole drive: "c:" (from "C:", "c:\\" or "c:/") or nothing at all (a lone
+// separator, an empty path). Other names of one or two bytes are ordinary names.
+bool noemt_schijf(const std::string& t) { return t.empty() || (t.size() == 2 && t[1] == ':'); }
+
+// The user's home on this system (as given and as resolved), lower case; and /home, which holds them all.
+bool is_thuismap(const std::string& linux_klein) {
+    if (linux_klein == "/home") return true;
+    auto thuis = platform::thuismap();
+    if (!thuis) return false;
+    std::string echt = platform::echt_pad(*thuis).value_or(*thuis);
+    while (echt.size() > 1 && echt.back() == '/') echt.pop_back();
+    return linux_klein == kleine_letters(echt) || linux_klein == kleine_letters(*thuis);
+}
+
 std::optional<std::string> regels(const Kandidaat& k) {
     // Whole drives.
-    if (k.t.size() < 3 || !k.heeft_ouder) return std::string(HELE_SCHIJF);
+    if (noemt_schijf(k.t) || !k.heeft_ouder) return std::string(HELE_SCHIJF);
     if (k.linux) {
         if (*k.linux == "/") return std::string(HELE_SCHIJF);
         auto punten = platform::koppelpunten();
@@ -237,27 +257,148 @@ std::optional<std::string> regels(const Kandidaat& k) {
     std::optional<std::string> linux_klein;
     if (k.linux) {
         linux_klein = kleine_letters(*k.linux);
+        // The home itself before the system folders: root's home, /root, is one of them.
+        if (is_thuismap(*linux_klein)) return std::string(GEBRUIKERSMAP);
         for (const char* map : LINUX_SYSTEEMMAPPEN)
             if (gelijk_of_onder(*linux_klein, map, '/')) return std::string(SYSTEEMMAP);
     }
     // A whole user folder.
     std::string u = kleine_letters(platform::windows_variabele("USERPROFILE"));
     if (!u.empty() && (k.t == u || k.t == u + "\\appdata" || k.t == "c:\\users")) return std::string(GEBRUIKERSMAP);
-    if (linux_klein) {
-        if (*linux_klein == "/home") return std::string(GEBRUIKERSMAP);
-        if (auto thuis = platform::thuismap()) {
-            std::string echt = platform::echt_pad(*thuis).value_or(*thuis);
-            while (echt.size() > 1 && echt.back() == '/') echt.pop_back();
-            if (*linux_klein == kleine_letters(echt) || *linux_klein == kleine_letters(*thuis))
-                return std::string(GEBRUIKERSMAP);
-        }
-    }
     // System files by name, in any folder.
     if (k.laatste) {
         std::string naam = kleine_letters(*k.laatste);
         for (const char* systeem :
              {"system volume information", "pagefile.sys", "hiberfil.sys", "swapfile.sys", "$recycle.bin"})
             if (naam == systeem) return std::string(SYSTEEMBESTAND);
+    }
+    return std::nullopt;
+}
+
+// ---- reading 4: what the path is
+
+std::string ouder_van(const std::string& pad) {
+    auto slash = pad.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return pad.substr(0, slash);
+}
+
+// A folder as its file system holds it: the file system's number and the path from its root.
+struct Plek {
+    uint64_t apparaat = 0;
+    std::string pad;
+};
+
+std::string plek_pad(const std::string& wortel, const std::string& rest) {
+    if (rest.empty()) return wortel;
+    return wortel == "/" ? rest : wortel + rest;
+}
+
+// The rest of a canonical path below a mount point ("" for the point itself, else from its "/").
+std::optional<std::string> onder_punt(const std::string& pad, const std::string& punt) {
+    if (punt == "/") return pad == "/" ? std::string() : pad;
+    if (pad.compare(0, punt.size(), punt) != 0) return std::nullopt;
+    if (pad.size() == punt.size()) return std::string();
+    if (pad[punt.size()] != '/') return std::nullopt;
+    return pad.substr(punt.size());
+}
+
+// Where each mount on the way to a canonical path shows it in its own file system: the mount's root
+// folder there (a bind mount of a folder inside shows a deeper one) joined with the rest of the path.
+std::vector<Plek> plekken_langs(const std::string& echt, const std::vector<platform::KoppelInfo>& tabel) {
+    std::vector<Plek> uit;
+    for (const auto& k : tabel)
+        if (auto rest = onder_punt(echt, k.punt)) uit.push_back(Plek{k.dev, plek_pad(k.wortel, *rest)});
+    return uit;
+}
+
+// The place of a canonical path through the mount it lies on: the one with the longest point, the last
+// of those as the kernel stacks them.
+std::optional<Plek> plek_van(const std::string& echt, const std::vector<platform::KoppelInfo>& tabel) {
+    const platform::KoppelInfo* beste = nullptr;
+    for (const auto& k : tabel)
+        if (onder_punt(echt, k.punt) && (!beste || k.punt.size() >= beste->punt.size())) beste = &k;
+    if (!beste) return std::nullopt;
+    return Plek{beste->dev, plek_pad(beste->wortel, *onder_punt(echt, beste->punt))};
+}
+
+struct Beschermd {
+    platform::Identiteit id;
+    std::optional<Plek> plek;
+};
+
+std::vector<Beschermd> systeemmappen(const std::vector<platform::KoppelInfo>& tabel) {
+    std::vector<Beschermd> uit;
+    for (const char* map : LINUX_SYSTEEMMAPPEN) {
+        auto echt = platform::echt_pad(map);
+        auto id = echt ? platform::identiteit_van(*echt) : std::nullopt;
+        if (id) uit.push_back(Beschermd{*id, plek_van(*echt, tabel)});
+    }
+    return uit;
+}
+
+// The folder the kernel would open for a path of this system, resolved: the path itself when it is a
+// folder or ends in a separator (then a link is followed), or is anything else but a link; otherwise
+// the folder above it, where only the link itself would go. For a path that does not exist (yet), the
+// nearest folder above it that does. `zelf` tells whether that is the path itself.
+struct Doel {
+    std::string echt;
+    bool zelf = false;
+};
+
+std::optional<Doel> doel_van(const std::string& pad) {
+    if (pad.empty() || pad[0] == '\\') return std::nullopt;
+    std::string absoluut = pad;
+    if (pad[0] != '/') {
+        auto cwd = platform::werkmap();
+        if (!cwd) return std::nullopt;
+        absoluut = *cwd + "/" + pad;
+    }
+    std::string naam = platform::zonder_scheiding_achteraan(absoluut);
+    std::string laatste = naam.substr(naam.find_last_of('/') + 1);
+    bool zelf = naam.size() < absoluut.size() || naam == "/" || laatste == "." || laatste == "..";
+    if (!zelf) {
+        auto eigen = platform::lees_kenmerken(naam, false);
+        zelf = eigen && !eigen->link;
+    }
+    std::string map = zelf ? absoluut : ouder_van(naam);
+    for (;;) {
+        if (auto echt = platform::echt_pad(map)) return Doel{*echt, zelf};
+        if (map == "/") return std::nullopt;
+        zelf = false;
+        map = ouder_van(platform::zonder_scheiding_achteraan(map));
+    }
+}
+
+std::optional<std::string> werkelijke_regels(const std::string& pad) {
+    auto doel = doel_van(pad);
+    if (!doel) return std::nullopt;
+    const auto tabel = platform::koppelinfo();
+    if (doel->zelf) {
+        // The root, or the root of a mount: a drive.
+        if (doel->echt == "/") return std::string(HELE_SCHIJF);
+        for (const auto& k : tabel)
+            if (k.punt == doel->echt) return std::string(HELE_SCHIJF);
+        auto id = platform::identiteit_van(doel->echt);
+        for (auto thuis : {platform::thuismap(), std::optional<std::string>("/home")}) {
+            if (id && thuis && platform::identiteit_van(*thuis) == id) return std::string(GEBRUIKERSMAP);
+        }
+    }
+    const auto beschermd = systeemmappen(tabel);
+    // The folder or one above it is a system folder, by device and inode.
+    for (std::string map = doel->echt;; map = ouder_van(map)) {
+        if (auto id = platform::identiteit_van(map)) {
+            for (const auto& b : beschermd)
+                if (b.id == *id) return std::string(SYSTEEMMAP);
+        }
+        if (map == "/") break;
+    }
+    // A mount on the way shows a folder inside a system folder (a bind mount of it).
+    for (const auto& plek : plekken_langs(doel->echt, tabel)) {
+        for (const auto& b : beschermd) {
+            if (b.plek && b.plek->apparaat == plek.apparaat && onder_punt(plek.pad, b.plek->pad))
+                return std::string(SYSTEEMMAP);
+        }
     }
     return std::nullopt;
 }
@@ -273,7 +414,8 @@ std::optional<std::string> verboden_reden(const std::string& pad) {
     if (auto k = werkelijk(tekst)) {
         if (auto reden = regels(*k)) return reden;
     }
-    return std::nullopt;
+    // The bytes as given: what the kernel would open.
+    return werkelijke_regels(pad);
 }
 
 }  // namespace kern

@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/clusterreeksen.hpp"
 #include "kern/ntfs.hpp"
 #include "kern/veilig.hpp"
 #include "kern/wis.hpp"
 #include "platform/schijfkaart.hpp"
 #include "platform/schrijven.hpp"
+#include "platform/zelfde_opslag.hpp"
 
 namespace kern {
 
@@ -51,19 +53,13 @@ tl::expected<Reeksen, std::string> reeksen_van(const Vondst& v, uint64_t cs) {
 // list can repeat one range hundreds of times) are merged, so each cluster is walked once per file.
 std::vector<std::pair<uint64_t, uint64_t>> te_lopen(const std::vector<std::pair<uint64_t, uint64_t>>& paren,
                                                     uint64_t bruikbaar, uint64_t& buiten) {
-    std::vector<std::pair<uint64_t, uint64_t>> binnen;
+    ClusterReeksen binnen;
     for (auto [eerste, aantal] : paren) {
         uint64_t n = eerste < bruikbaar ? std::min(aantal, bruikbaar - eerste) : 0;
         buiten += aantal - n;
-        if (n > 0) binnen.emplace_back(eerste, eerste + n);
+        if (n > 0) binnen.voeg_toe(eerste, eerste + n);
     }
-    std::sort(binnen.begin(), binnen.end());
-    std::vector<std::pair<uint64_t, uint64_t>> uit;
-    for (const auto& r : binnen) {
-        if (!uit.empty() && r.first <= uit.back().second) uit.back().second = std::max(uit.back().second, r.second);
-        else uit.push_back(r);
-    }
-    return uit;
+    return binnen.reeksen();
 }
 
 // The write handle: unbuffered where the file system allows, so that each pass reaches the medium
@@ -191,10 +187,13 @@ tl::expected<WisVerslag, std::string> wis_in_kopie(const std::string& pad, const
     if (!bestand) return tl::unexpected(fout_tekst(bestand.error()));
     auto grootte = platform::bestand_grootte(*bestand);
     if (!grootte) return tl::unexpected(fout_tekst(grootte.error()));
-    // An image that is mounted right now (directly, or through a loop device) or a device path given
-    // as an image: the live file system could take the very clusters being wiped.
+    // An image or device that a mounted file system lies on, by whatever road (the image through a
+    // loop device or FUSE, a hard link of it, a second loop device over it, a disk whose partition is
+    // mounted): the live file system could take the very clusters being wiped. Asked before the lock,
+    // so that our own claim of a device is not taken for someone else's.
+    if (platform::opslag_in_gebruik(platform::opslag_van(pad))) return tl::unexpected(std::string("in_gebruik"));
     auto slot = platform::vergrendel_volume(pad, *bestand);
-    if (!slot || platform::als_volume_in_gebruik(pad)) return tl::unexpected(std::string("in_gebruik"));
+    if (!slot) return tl::unexpected(std::string("in_gebruik"));
     return wis_restanten(*bestand, *grootte, std::nullopt, vondsten, passen);
 }
 
@@ -204,8 +203,9 @@ tl::expected<WisVerslag, std::string> wis_op_schijf(char letter, const std::vect
     if (!station || station->apparaat.empty()) return tl::unexpected(toegang_melding(platform::fout_van_code(ENOENT)));
     auto bestand = platform::open_lezen_schrijven(station->apparaat);
     if (!bestand) return tl::unexpected(toegang_melding(bestand.error()));
+    if (platform::opslag_in_gebruik(platform::opslag_van(station->apparaat))) return tl::unexpected(std::string("in_gebruik"));
     auto slot = platform::vergrendel_volume(station->apparaat, *bestand);
-    if (!slot || platform::als_volume_in_gebruik(station->apparaat)) return tl::unexpected(std::string("in_gebruik"));
+    if (!slot) return tl::unexpected(std::string("in_gebruik"));
     auto lengte = platform::apparaat_lengte(*bestand);
     if (!lengte || *lengte == 0) return tl::unexpected(std::string("grootte onbekend"));
     // On the way out the lock goes first, then the handle: FSCTL_UNLOCK_VOLUME, then CloseHandle.

@@ -12,6 +12,7 @@
 #include "platform/map.hpp"
 #include "platform/omgeving.hpp"
 #include "platform/schijfkaart.hpp"
+#include "platform/schrijfmap.hpp"
 #include "platform/schrijven.hpp"
 
 namespace kern {
@@ -215,6 +216,19 @@ std::optional<platform::Bestand> maak_vulmap(const std::string& pad, bool met_ou
     return std::move(*map);
 }
 
+// What holds the filler folder's name when the clean-up of an earlier run could not clear it: a
+// link, or a folder with things in it that are not our fillers. Neither is followed nor removed.
+std::optional<std::string> in_de_weg(const std::string& pad) {
+    switch (platform::soort_van_pad(pad)) {
+        case platform::PadSoort::Link: return std::string("een link");
+        case platform::PadSoort::Map: return fmt::format("een map met inhoud die niet van {} is", EDITIE);
+        case platform::PadSoort::Bestand: return std::string("een bestand");
+        case platform::PadSoort::Anders: return std::string("iets dat geen map is");
+        case platform::PadSoort::Ontbreekt: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string vrije_ruimte_melding(std::string tekst) { return std::move(tekst) + " (vrije ruimte)"; }
@@ -252,7 +266,14 @@ tl::expected<VrijVerslag, std::string> vrije_ruimte_wissen(char letter, uint32_t
             pad = *appdata + "/" + EDITIE + "/" + VULMAP_NAAM;
             map = maak_vulmap(pad, true);
         }
-        if (!map) return tl::unexpected(fmt::format("Geen schrijfrecht op deze schijf. Start {} als beheerder.", EDITIE));
+        if (!map) {
+            // Rights are not what is missing when something else holds the folder's name.
+            if (auto wat = in_de_weg((wortel.back() == '/' ? wortel : wortel + "/") + VULMAP_NAAM))
+                return tl::unexpected(fmt::format(
+                    "Op deze schijf staat al {} met de naam {}; {} laat die staan. Haal die zelf weg en probeer opnieuw.",
+                    *wat, VULMAP_NAAM, EDITIE));
+            return tl::unexpected(fmt::format("Geen schrijfrecht op deze schijf. Start {} als beheerder.", EDITIE));
+        }
     }
     platform::zet_niet_comprimeren(map->fd());
 

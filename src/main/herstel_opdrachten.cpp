@@ -50,6 +50,7 @@ void herstel_taak(std::shared_ptr<HerstelJob> job) {
     uint32_t ok = 0, nul = 0, klaar = 0;
     uint64_t klaar_bytes = 0;
     json fouten = json::array();
+    kern::VrijeNamen namen;
     for (const auto& v : job->vondsten) {
         if (job->stop->load()) break;
         if (ms_sinds(laatst) > 150) {
@@ -61,7 +62,7 @@ void herstel_taak(std::shared_ptr<HerstelJob> job) {
                                    {"naam", v.naam}});
             laatst = Klok::now();
         }
-        auto telling = kern::herstel_naar_map(job->bron, v, job->doelpad, job->structuur);
+        auto telling = kern::herstel_naar_map(job->bron, v, job->doelpad, job->structuur, &namen);
         if (telling) {
             ++ok;
             if (telling->nul && telling->bytes > 0) ++nul;

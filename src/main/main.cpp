@@ -1,8 +1,11 @@
 // norvi_salv: the desktop program. Builds the application (single-instance guard first), the state,
 // the dispatcher and the title step, embeds the page, and runs the window's loop.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "enkel.hpp"
 #include "schil.hpp"
 #include "start.hpp"
+#include "taken.hpp"
 #include "toestand.hpp"
 #include "verdeler.hpp"
 #include "werkers.hpp"
@@ -42,6 +46,13 @@ void* bouw_context(void* data) {
         if (!g_resources_get_info(nodig, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr))
             *fout = fmt::format("{} ontbreekt", nodig);
     return nullptr;
+}
+
+// SIGINT and SIGTERM close the program as its window would: through the way out below. The source is
+// removed with the first signal, so a second one ends the program at once.
+gboolean bij_signaal(gpointer app) {
+    g_application_quit(G_APPLICATION(app));
+    return G_SOURCE_REMOVE;
 }
 
 int bij_opdrachtregel(GApplication*, GApplicationCommandLine* regel, gpointer data) {
@@ -129,6 +140,11 @@ int main(int argc, char** argv) {
         fataal(fmt::format("NorviSalv kon niet starten: geen verbinding met het beeldscherm (DISPLAY={})",
                            scherm ? scherm : "niet gezet"));
     }
+    g_unix_signal_add(SIGINT, bij_signaal, app);
+    g_unix_signal_add(SIGTERM, bij_signaal, app);
     int status = g_application_run(app, argc, argv);
+    // The job threads are never joined; ending the process under a running free-space wipe would
+    // leave its filler files and the drive full.
+    norvi::stop_taken_bij_afsluiten(*programma->omgeving.toestand, std::chrono::minutes(2));
     return status != 0 ? status : programma->venster->eindcode();
 }

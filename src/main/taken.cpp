@@ -4,13 +4,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <new>
 #include <thread>
 
 namespace norvi {
 
 void start_draad(std::function<void()> body) {
+    // A job that runs out of memory stops the program as a failure of its own does: one line on
+    // standard error and exit code 101, not an abort.
+    auto bewaakt = [body = std::move(body)] {
+        try {
+            body();
+        } catch (const std::bad_alloc&) {
+            std::fputs("NorviSalv: onvoldoende geheugen\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(101);
+        }
+    };
     try {
-        std::thread(std::move(body)).detach();
+        std::thread(std::move(bewaakt)).detach();
     } catch (const std::system_error& fout) {
         std::fprintf(stderr, "kan geen draad starten: %s\n", fout.what());
         std::abort();
@@ -27,6 +39,14 @@ void zet_stop(Bewaakt<std::optional<StopVlag>>& slot) {
     slot.met([](std::optional<StopVlag>& vlag) {
         if (vlag && *vlag) (*vlag)->store(true);
     });
+}
+
+void stop_taken_bij_afsluiten(Toestand& toestand, std::chrono::milliseconds hoogstens) {
+    zet_stop(toestand.scan_stop);
+    zet_stop(toestand.taak_stop);
+    auto einde = std::chrono::steady_clock::now() + hoogstens;
+    while ((toestand.taak_bezig.load() || toestand.scan_bezig.load()) && std::chrono::steady_clock::now() < einde)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 std::vector<kern::Vondst> kies_vondsten(Toestand& toestand, const std::vector<uint32_t>& ids) {

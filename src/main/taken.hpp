@@ -27,6 +27,11 @@ uint64_t ms_sinds(std::chrono::steady_clock::time_point sinds);
 // The stop flag in a slot of Toestand, set when present.
 void zet_stop(Bewaakt<std::optional<StopVlag>>& slot);
 
+// On the program's way out: the running scan and task are asked to stop, and the exit waits until
+// both slots are free (at most `hoogstens`), so that a free-space wipe removes its filler files and a
+// destroy or restore ends between two files rather than in the middle of one.
+void stop_taken_bij_afsluiten(Toestand& toestand, std::chrono::milliseconds hoogstens);
+
 // Copies, in list order, every result whose id is among ids (each once).
 std::vector<kern::Vondst> kies_vondsten(Toestand& toestand, const std::vector<uint32_t>& ids);
 

@@ -1,5 +1,7 @@
 #include "verdeler.hpp"
 
+#include <new>
+
 #include <fmt/format.h>
 
 #include "opdrachten.hpp"
@@ -7,6 +9,15 @@
 namespace norvi {
 
 namespace {
+
+// A command that runs out of memory answers with an error; the program goes on.
+Uitslag voer_uit(Uitvoering doe, const Omgeving& omgeving, Oproep& oproep) {
+    try {
+        return doe(omgeving, oproep);
+    } catch (const std::bad_alloc&) {
+        return tl::unexpected(std::string("Onvoldoende geheugen voor deze opdracht."));
+    }
+}
 
 // One line per command. Names are compared exactly and case-sensitively.
 constexpr Opdracht TABEL[] = {
@@ -46,13 +57,13 @@ bool opdracht_verdeler(const Omgeving& omgeving, Oproep& oproep) {
         }
     if (!gekozen) return false;
     if (gekozen->loopt == Loopt::Nu || !omgeving.werkers) {
-        auto uitslag = gekozen->doe(omgeving, oproep);
+        auto uitslag = voer_uit(gekozen->doe, omgeving, oproep);
         oproep.antwoord(std::move(uitslag));
         return true;
     }
     // The call moves into the task at once; the task reads the arguments, runs and answers.
     omgeving.werkers->geef([&omgeving, doe = gekozen->doe, oproep = std::move(oproep)]() mutable {
-        auto uitslag = doe(omgeving, oproep);
+        auto uitslag = voer_uit(doe, omgeving, oproep);
         oproep.antwoord(std::move(uitslag));
     });
     return true;

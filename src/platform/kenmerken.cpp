@@ -51,7 +51,9 @@ bool is_koppelpunt(const std::string& pad, const struct stat& st, bool volg) {
     if (::statx(AT_FDCWD, pad.c_str(), vlag, STATX_BASIC_STATS, &sx) == 0 &&
         (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT))
         return true;
-    // Older kernels: a folder on another device than the folder above it.
+    // Older kernels, and a subvolume: a folder on another device than the folder above it. (A file
+    // mounted over another is told by the kernel's mark alone.)
+    if (!S_ISDIR(st.st_mode)) return false;
     struct stat boven {};
     std::string ouder = pad + "/..";
     return ::stat(ouder.c_str(), &boven) == 0 && boven.st_dev != st.st_dev;
@@ -83,7 +85,20 @@ void lees_bestandsvlaggen(const std::string& pad, bool volg, Kenmerken& k) {
 
 }  // namespace
 
-tl::expected<Kenmerken, OsFout> lees_kenmerken(const std::string& pad, bool volg_links) {
+std::string zonder_scheiding_achteraan(std::string pad) {
+    while (pad.size() > 1 && pad.back() == '/') pad.pop_back();
+    return pad;
+}
+
+std::optional<Identiteit> identiteit_van(const std::string& pad) {
+    struct stat st {};
+    if (::stat(pad.c_str(), &st) != 0) return std::nullopt;
+    return Identiteit{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+tl::expected<Kenmerken, OsFout> lees_kenmerken(const std::string& gegeven, bool volg_links) {
+    // "link/" would make the kernel resolve the link: the entry itself is named without the separator.
+    const std::string pad = volg_links ? gegeven : zonder_scheiding_achteraan(gegeven);
     struct stat st {};
     int rc = volg_links ? ::stat(pad.c_str(), &st) : ::lstat(pad.c_str(), &st);
     if (rc != 0) return tl::unexpected(laatste_fout());
@@ -92,8 +107,9 @@ tl::expected<Kenmerken, OsFout> lees_kenmerken(const std::string& pad, bool volg
     k.map = S_ISDIR(st.st_mode);
     k.gewoon = S_ISREG(st.st_mode);
     k.grootte = static_cast<uint64_t>(st.st_size);
+    k.namen = static_cast<uint64_t>(st.st_nlink);
     k.alleen_lezen = (st.st_mode & S_IWUSR) == 0 && !k.link;
-    if (k.map) k.koppelpunt = is_koppelpunt(pad, st, volg_links);
+    if (!k.link) k.koppelpunt = is_koppelpunt(pad, st, volg_links);
     if (k.gewoon) lees_bestandsvlaggen(pad, volg_links, k);
     if (!k.link) {
         if (auto bits = ntfs_bits(pad, volg_links)) {

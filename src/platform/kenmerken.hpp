@@ -14,8 +14,9 @@ namespace platform {
 
 struct Kenmerken {
     bool link = false;          // a symbolic link: FILE_ATTRIBUTE_REPARSE_POINT
-    bool koppelpunt = false;    // a folder that is the root of a mount (another volume, a bind mount):
-                                // treated as a reparse point, so nothing ever descends into it
+    bool koppelpunt = false;    // the root of a mount (another volume, a bind mount of a folder or of a
+                                // file): treated as a reparse point, so nothing ever descends into it
+                                // or writes through it
     bool map = false;           // FILE_ATTRIBUTE_DIRECTORY
     bool gewoon = false;        // a regular file
     bool alleen_lezen = false;  // no write bit for the owner, or NTFS's read-only bit
@@ -26,11 +27,25 @@ struct Kenmerken {
     bool sparse = false;        // a hole somewhere in the data, or NTFS's sparse bit
     bool versleuteld = false;   // FS_ENCRYPT_FL or NTFS's encrypted bit
     uint64_t grootte = 0;
+    uint64_t namen = 1;         // hard links: the names under which the same data can be reached
     bool reparse() const { return link || koppelpunt; }
 };
 
-// The attributes of the path itself (a link is not followed) or of what it leads to.
+// The attributes of the path itself (a link is not followed, also not when the path ends in a
+// separator) or of what it leads to.
 tl::expected<Kenmerken, OsFout> lees_kenmerken(const std::string& pad, bool volg_links);
+
+// The path with its trailing separators taken off ("/" stays "/"): the name of the entry itself, which
+// the kernel would otherwise resolve as the folder a link leads to.
+std::string zonder_scheiding_achteraan(std::string pad);
+
+// Which file or folder a path leads to, whatever its spelling: its device and inode (links followed).
+struct Identiteit {
+    uint64_t apparaat = 0;
+    uint64_t inode = 0;
+    bool operator==(const Identiteit&) const = default;
+};
+std::optional<Identiteit> identiteit_van(const std::string& pad);
 
 // Drops the read-only attribute, keeping the rest: the owner's write bit, and NTFS's read-only bit on
 // an ntfs-3g mount. Follows links (the caller has already ruled links out).

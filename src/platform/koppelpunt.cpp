@@ -1,6 +1,9 @@
 #include "platform/koppelpunt.hpp"
 
+#include <sys/sysmacros.h>
+
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -55,6 +58,29 @@ std::vector<Koppeling> koppeltabel() {
         std::string bron, punt, type;
         if (!(velden >> bron >> punt >> type)) continue;
         uit.push_back(Koppeling{ontsnap(punt), ontsnap(bron), type});
+    }
+    return uit;
+}
+
+std::vector<KoppelInfo> koppelinfo() {
+    std::vector<KoppelInfo> uit;
+    std::ifstream tabel("/proc/self/mountinfo");
+    std::string regel;
+    while (std::getline(tabel, regel)) {
+        // id parent major:minor root point options [optional fields...] - fstype source superoptions
+        std::istringstream velden(regel);
+        std::string id, ouder, nummers, wortel, punt;
+        if (!(velden >> id >> ouder >> nummers >> wortel >> punt)) continue;
+        unsigned grote = 0, kleine = 0;
+        if (std::sscanf(nummers.c_str(), "%u:%u", &grote, &kleine) != 2) continue;
+        auto streep = regel.find(" - ");
+        if (streep == std::string::npos) continue;
+        std::istringstream rest(regel.substr(streep + 3));
+        std::string type, bron;
+        if (!(rest >> type)) continue;
+        rest >> bron;
+        uit.push_back(KoppelInfo{static_cast<uint64_t>(makedev(grote, kleine)), ontsnap(wortel), ontsnap(punt), type,
+                                 ontsnap(bron)});
     }
     return uit;
 }

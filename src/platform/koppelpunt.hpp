@@ -1,5 +1,6 @@
 #pragma once
 // GetVolumePathNameW: the mounted file system that holds a path, from the mount table.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@ struct Koppeling {
 
 // The mount table (/proc/self/mounts) in its order, with the fields' \ooo escapes undone.
 std::vector<Koppeling> koppeltabel();
+
+// One line of /proc/self/mountinfo, escapes undone: besides what the mount table says, the number of
+// the mounted file system (its st_dev) and the folder of that file system that the mount shows ("/"
+// for a whole file system, deeper for a bind mount).
+struct KoppelInfo {
+    uint64_t dev = 0;
+    std::string wortel;
+    std::string punt;
+    std::string fstype;
+    std::string bron;
+};
+std::vector<KoppelInfo> koppelinfo();
 
 // The mount whose point is the longest prefix of the path's canonical form (the last such entry of
 // the table, as the kernel stacks them); nothing when the path does not exist.

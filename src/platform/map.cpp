@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/kenmerken.hpp"
+
 namespace platform {
 
 namespace {
@@ -35,7 +37,8 @@ tl::expected<Bestand, OsFout> open_in(const Bestand& map, const std::string& naa
 }  // namespace
 
 tl::expected<Bestand, OsFout> open_map(const std::string& pad) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NOFOLLOW does not hold for "link/": the separator makes the kernel resolve the link first.
+    int fd = ::open(zonder_scheiding_achteraan(pad).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return tl::unexpected(laatste_fout());
     return Bestand(fd);
 }
@@ -74,9 +77,14 @@ tl::expected<void, OsFout> maak_mappen(const std::string& pad) {
     return {};
 }
 
-tl::expected<void, OsFout> verwijder_map(const std::string& pad) { return gelukt(::rmdir(pad.c_str())); }
+// "link/" names what the link leads to; the entry itself is its name without the separator.
+tl::expected<void, OsFout> verwijder_map(const std::string& pad) {
+    return gelukt(::rmdir(zonder_scheiding_achteraan(pad).c_str()));
+}
 
-tl::expected<void, OsFout> verwijder_bestand(const std::string& pad) { return gelukt(::unlink(pad.c_str())); }
+tl::expected<void, OsFout> verwijder_bestand(const std::string& pad) {
+    return gelukt(::unlink(zonder_scheiding_achteraan(pad).c_str()));
+}
 
 tl::expected<void, OsFout> hernoem(const std::string& van, const std::string& naar) {
     if (::renameat2(AT_FDCWD, van.c_str(), AT_FDCWD, naar.c_str(), RENAME_NOREPLACE) == 0) return {};

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// The folder itself, opened as a folder without following a link (a link or a file gives an error).
+// The folder itself, opened as a folder without following a link, also when the path ends in a
+// separator (a link or a file gives an error).
 tl::expected<Bestand, OsFout> open_map(const std::string& pad);
 
 // The entry names of an open folder ("." and ".." left out), in the order the system lists them.
@@ -22,7 +23,8 @@ tl::expected<std::vector<std::string>, OsFout> namen_in_map(const Bestand& map);
 tl::expected<void, OsFout> maak_map(const std::string& pad);
 tl::expected<void, OsFout> maak_mappen(const std::string& pad);
 
-// RemoveDirectoryW and DeleteFileW on a path (a link is removed itself, never its target).
+// RemoveDirectoryW and DeleteFileW on a path (a link is removed itself, never its target, also when
+// the path ends in a separator).
 tl::expected<void, OsFout> verwijder_map(const std::string& pad);
 tl::expected<void, OsFout> verwijder_bestand(const std::string& pad);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -121,6 +122,14 @@ tl::expected<void, OsFout> schrijf_alles(const Bestand& bestand, const uint8_t* 
         }
         geschreven += static_cast<size_t>(n);
     }
+    return {};
+}
+
+tl::expected<void, OsFout> sla_over(const Bestand& bestand, uint64_t n) {
+    off_t nu = ::lseek(bestand.fd(), 0, SEEK_CUR);
+    if (nu < 0) return tl::unexpected(laatste_fout());
+    if (n > static_cast<uint64_t>(std::numeric_limits<off_t>::max() - nu)) return tl::unexpected(fout_van_code(EFBIG));
+    if (::lseek(bestand.fd(), static_cast<off_t>(n), SEEK_CUR) < 0) return tl::unexpected(laatste_fout());
     return {};
 }
 

@@ -31,6 +31,10 @@ tl::expected<Bestand, OsFout> maak_nieuw_bestand(const Bestand& map, const std::
 // WriteFile of the whole span (short writes and interruptions continue).
 tl::expected<void, OsFout> schrijf_alles(const Bestand& bestand, const uint8_t* data, size_t lengte);
 
+// Moves the file's position n bytes on without writing them: what is written next lands after a hole
+// (the file reads zeros there). EFBIG when the position would leave the range of a file offset.
+tl::expected<void, OsFout> sla_over(const Bestand& bestand, uint64_t n);
+
 // SetFileTime of the last-write time only (seconds since 1970); the access time is left alone.
 tl::expected<void, OsFout> zet_wijzigtijd(const Bestand& bestand, int64_t seconden);
 

@@ -1,7 +1,5 @@
 #include "platform/schrijven.hpp"
-#include "platform/koppelpunt.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,13 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
 #include <fmt/format.h>
-
-#include "platform/omgeving.hpp"
 
 namespace platform {
 
@@ -143,59 +136,6 @@ tl::expected<Bestand, OsFout> vergrendel_volume(const std::string& pad, const Be
     if (!kopie) return kopie;
     if (auto slot = sluit_anderen_uit(*kopie); !slot) return tl::unexpected(slot.error());
     return kopie;
-}
-
-}  // namespace platform
-
-namespace platform {
-
-namespace {
-
-std::vector<std::string> gekoppelde_bronnen() {
-    std::vector<std::string> uit;
-    for (auto& k : koppeltabel()) uit.push_back(std::move(k.bron));
-    return uit;
-}
-
-bool geclaimd(const std::string& apparaat) {
-    int fd = ::open(apparaat.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == EBUSY;
-}
-
-}  // namespace
-
-bool als_volume_in_gebruik(const std::string& pad) {
-    auto echt = echt_pad(pad);
-    if (!echt) return false;
-    std::vector<std::string> apparaten{*echt};
-    if (DIR* lijst = ::opendir("/sys/block")) {
-        while (dirent* item = ::readdir(lijst)) {
-            std::string naam = item->d_name;
-            if (naam.rfind("loop", 0) != 0) continue;
-            std::ifstream achter("/sys/block/" + naam + "/loop/backing_file");
-            std::string bestand;
-            if (std::getline(achter, bestand) && bestand == *echt) {
-                if (geclaimd("/dev/" + naam)) {
-                    ::closedir(lijst);
-                    return true;
-                }
-                apparaten.push_back("/dev/" + naam);
-            }
-        }
-        ::closedir(lijst);
-    }
-    for (const auto& bron : gekoppelde_bronnen()) {
-        auto bron_echt = echt_pad(bron).value_or(bron);
-        for (const auto& apparaat : apparaten) {
-            // The device itself, or one of its partitions (/dev/loop3p1).
-            if (bron_echt == apparaat || (bron_echt.rfind(apparaat + "p", 0) == 0 && apparaat != *echt)) return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace platform

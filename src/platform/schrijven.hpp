@@ -84,9 +84,4 @@ private:
 // closing it).
 tl::expected<Bestand, OsFout> vergrendel_volume(const std::string& pad, const Bestand& open);
 
-// Whether an image file or a device is in use as a mounted volume right now: a mounted file system
-// names it (or a loop device over it) as its source, or the kernel refuses an exclusive claim of a loop
-// device that it backs. A remnant wipe inside such an image would race the live file system.
-bool als_volume_in_gebruik(const std::string& pad);
-
 }  // namespace platform

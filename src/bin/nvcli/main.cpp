@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
     } catch (const nvcli::Fataal& fout) {
         std::fflush(stdout);
         fmt::print(stderr, "{}\n", nvcli::fatale_regel(fout));
+        return 101;
+    } catch (const std::bad_alloc&) {
+        // Out of memory is a fatal error like any other: one line and 101, not an abort.
+        std::fflush(stdout);
+        fmt::print(stderr, "{}\n", nvcli::fatale_regel(nvcli::Fataal("onvoldoende geheugen", std::source_location::current())));
         return 101;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kern/wis.hpp"
+#include "platform/onderbreking.hpp"
 #include "vormen.hpp"
 #include "weergave.hpp"
 #include "weergave_wis.hpp"
@@ -30,9 +31,11 @@ int vrij_vorm(const Argumenten& args) {
     char letter = args[2][0];
     uint32_t passen = static_cast<uint32_t>(getal_of_fataal(args[3], UINT32_MAX, "aantal passen"));
     uint64_t mb = getal_of_fataal(args[4], UINT64_MAX, "aantal MB");
-    // Shifted left by 20 bits, as a 64-bit number.
-    uint64_t limiet = mb << 20;
-    std::atomic<bool> stop{false};
+    // In bytes; a count whose bytes do not fit in 64 bits is no limit at all, never a small one.
+    uint64_t limiet = mb > (UINT64_MAX >> 20) ? UINT64_MAX : mb << 20;
+    // Ctrl-C or SIGTERM stops the wipe at its next check point, which removes the filler files.
+    static std::atomic<bool> stop{false};
+    platform::stop_bij_onderbreking(stop);
     auto begin = std::chrono::steady_clock::now();
     auto uitkomst = kern::vrije_ruimte_wissen(
         letter, passen, limiet, stop,

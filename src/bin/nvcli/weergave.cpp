@@ -29,7 +29,12 @@ char32_t volgend_teken(std::string_view t, size_t& i) {
     return c;
 }
 
-bool is_stuurteken(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+// Characters that drive the terminal rather than show: control characters (C0, DEL, C1), and the
+// bidirectional embeddings, overrides and isolates, which turn the rest of a line around on screen
+// (a name "gpj.exe" shown as "exe.jpg").
+bool is_stuurteken(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 void voeg_toe(std::string& uit, std::string_view t, size_t van, size_t tot) { uit.append(t.substr(van, tot - van)); }
 

@@ -13,11 +13,13 @@
 
 namespace nvcli {
 
-// A text in double quotes: \" \\ \n \r \t, other control characters as \u{..}.
+// A text in double quotes: \" \\ \n \r \t, other control characters and the bidirectional
+// controls (U+202A..U+202E, U+2066..U+2069) as \u{..}.
 std::string debug_tekst(std::string_view tekst);
 
-// A listing field from a scanned disk: control characters (C0, DEL, C1) become \u{..} so that a crafted
-// name cannot drive the terminal; everything else stays as it is.
+// A listing field from a scanned disk: control characters (C0, DEL, C1) and the bidirectional controls
+// become \u{..} so that a crafted name cannot drive the terminal or turn a line around; everything
+// else stays as it is.
 std::string veilig_veld(std::string_view tekst);
 
 std::string debug(const kern::Partitie& p);

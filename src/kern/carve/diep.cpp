@@ -161,9 +161,8 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
     size_t gemeld = 0;
     auto laatste_melding = Klok::now();
 
-    auto meld = [&](uint32_t promille) {
-        Voortgang v{"diep", promille, static_cast<uint32_t>(vondsten.size()),
-                    onleesbaar > 0 ? fmt::format("{} onleesbare blokken overgeslagen", onleesbaar) : std::string()};
+    auto meld = [&](uint32_t promille, std::string tekst) {
+        Voortgang v{"diep", promille, static_cast<uint32_t>(vondsten.size()), std::move(tekst)};
         meld_partij(teller, melder, std::move(v), std::span<const Vondst>(vondsten).subspan(gemeld));
         gemeld = vondsten.size();
     };
@@ -266,11 +265,13 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
         auto nu = Klok::now();
         if (std::chrono::duration_cast<std::chrono::milliseconds>(nu - laatste_melding) > MELD_INTERVAL ||
             positie >= lengte) {
-            meld(promille_van(positie, lengte));
+            meld(promille_van(positie, lengte),
+                 onleesbaar > 0 ? fmt::format("{} onleesbare blokken overgeslagen", onleesbaar) : std::string());
             laatste_melding = nu;
         }
     }
-    if (gemeld < vondsten.size()) meld(1000);
+    // After a stop: what was found but not yet sent, in a report that says nothing more.
+    if (gemeld < vondsten.size()) meld(1000, std::string());
     return vondsten;
 }
 

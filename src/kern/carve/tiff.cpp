@@ -1,6 +1,8 @@
 // TIFF and the camera RAW files built on it: visit the image file directories and take the end of
 // the file to be the furthest byte any of them points at. The maker (or a DNG tag) names the type.
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <unordered_set>
 
 #include "kern/carve/herkenners.hpp"
@@ -73,12 +75,20 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     auto u32 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u32_le(b, o) : lees_u32_be(b, o); };
 
     std::vector<uint64_t> stapel{u32(*kop, 4)};
+    std::unordered_set<uint64_t> wachtend{stapel.front()};
     std::unordered_set<uint64_t> bezocht;
-    // No more offsets are taken on than can still be visited: a crafted list of SubIFDs of 100,000
-    // values must not fill the stack.
+    // No more offsets are taken on than can still be visited, and only offsets that can be: one
+    // outside the file's reach, visited already or already waiting would be passed over when its
+    // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
+    // neither fills the stack nor crowds out the IFDs after it.
+    auto vol = [&] { return stapel.size() + bezocht.size() >= GROOTSTE_IFDS; };
     auto duw = [&](uint64_t f) {
-        if (stapel.size() + bezocht.size() < GROOTSTE_IFDS) stapel.push_back(f);
+        if (f < 8 || f > GROOTSTE_OFFSET || bezocht.contains(f) || wachtend.contains(f) || vol()) return;
+        stapel.push_back(f);
+        wachtend.insert(f);
     };
+    // SubIFD lists already read in this hit (offset, count, width): reading one again adds nothing.
+    std::set<std::tuple<uint64_t, uint64_t, uint16_t>> gelezen_lijsten;
     uint32_t gezien = 0;
     uint64_t einde = 8;
     std::optional<std::string> merk;
@@ -87,7 +97,8 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     while (!stapel.empty()) {
         const uint64_t f = stapel.back();
         stapel.pop_back();
-        if (f < 8 || f > GROOTSTE_OFFSET) continue;
+        wachtend.erase(f);
+        if (f < 8 || f > GROOTSTE_OFFSET) continue;  // only the first offset comes here unchecked
         if (!bezocht.insert(f).second || gezien >= GROOTSTE_IFDS) continue;
         auto telling = venster_u16(v, f, klein);
         if (!telling) return std::nullopt;
@@ -105,7 +116,9 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         einde = std::max(einde, f + 2 + 12 * n + 4);
         if (uint64_t volgende = u32(ingangen, 12 * n); volgende != 0) duw(volgende);
 
-        std::vector<uint64_t> offsets, tellingen;
+        // Of the strip or tile lists only the last of each kind counts: only those two are read,
+        // after the entries, so that an IFD of a thousand such entries reads two lists, not 1000.
+        std::optional<Bytes> offsets_ingang, tellingen_ingang;
         uint64_t jpeg_begin = 0, jpeg_lengte = 0;
         for (uint64_t i = 0; i < n; ++i) {
             Bytes ingang = ingangen.subspan(i * 12, 12);
@@ -131,10 +144,12 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                         }
                     }
                     break;
-                case 273: case 324: offsets = tiff_waarden(ingang, klein, v); break;
-                case 279: case 325: tellingen = tiff_waarden(ingang, klein, v); break;
+                case 273: case 324: offsets_ingang = ingang; break;
+                case 279: case 325: tellingen_ingang = ingang; break;
                 case 330:
-                    for (uint64_t f2 : tiff_waarden(ingang, klein, v)) duw(f2);
+                    // Once the stack is full nothing more is taken on, so the list need not be read.
+                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, soort == 3 ? 2 : 4).second)
+                        for (uint64_t f2 : tiff_waarden(ingang, klein, v)) duw(f2);
                     break;
                 case 513: jpeg_begin = waarde; break;
                 case 514: jpeg_lengte = waarde; break;
@@ -143,10 +158,16 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 default: break;
             }
         }
-        for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
-            einde = std::max(einde, offsets[i] + tellingen[i]);
+        if (offsets_ingang && tellingen_ingang) {
+            const auto offsets = tiff_waarden(*offsets_ingang, klein, v);
+            const auto tellingen = tiff_waarden(*tellingen_ingang, klein, v);
+            for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
+                einde = std::max(einde, offsets[i] + tellingen[i]);
+        }
         if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
         ++gezien;
+        // The end only grows: past the largest file the hit has no file, whatever follows.
+        if (einde > GROOTSTE_OFFSET) return std::nullopt;
     }
     if (einde < 64 || einde > GROOTSTE_OFFSET) return std::nullopt;
     return Treffer{std::string(soortwoord(cr_kop, dng, merk.value_or(""))), einde};

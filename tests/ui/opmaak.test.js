@@ -1,0 +1,79 @@
+"use strict";
+const assert = require("assert");
+const { voorbeeldOpzet, vondsten } = require("./voorbeeld");
+const { meetIn } = require("./overloop");
+
+const TALEN = ["nl", "en", "fr", "de", "es", "it", "pt", "pl", "ru", "ar", "ro", "tr", "ja", "zh", "hi"];
+const LANG_PAD = "\\Users\\an\\Documents\\Belastingen\\2024\\Aangiften en bijlagen\\Definitief";
+const lijst = vondsten.concat([
+  Object.assign({}, vondsten[1], { id: 10, naam: "aangifte-personenbelasting-2024-definitief-met-bijlagen.pdf", ext: "pdf", map: LANG_PAD })
+]);
+const opzet = (taal) => voorbeeldOpzet({ vondsten: lijst, opslag: { nv_taal: taal }, viewport: { width: 1000, height: 680 } });
+
+async function resultatenMetHex(p) {
+  await p.klik('[data-kaart="schijf:E"]');
+  await p.klik("#knop-start");
+  await p.rust();
+  await p.stuur("scan_klaar", { aantal: lijst.length, fout: null, gestopt: false, seconden: 75 });
+  await p.rust();
+  await p.tik(8000);  // the end-of-scan toast has gone
+  await p.klik('.rij-item[data-id="2"]');
+  await p.rust();
+}
+
+// The rule itself is in overloop.js, shared with the real-window test.
+for (const taal of TALEN) {
+  test(`${taal}: titelbalk en resultaten passen op 1000 en 1240 px`, async (p) => {
+    await resultatenMetHex(p);
+    for (const [breed, hoog] of [[1000, 680], [1240, 800]]) {
+      await p.page.setViewportSize({ width: breed, height: hoog });
+      await p.rust();
+      assert.deepStrictEqual(await meetIn(p.page), [], `${taal} op ${breed}x${hoog}`);
+    }
+    // a hex line shows all of its 16 bytes in the details pane
+    const hex = await p.page.$eval("#voorbeeld pre.hex", (e) => ({ past: e.scrollWidth <= e.clientWidth, tekst: e.textContent }));
+    assert.ok(hex.past, "the hex dump needs a wider pane");
+    assert.ok(hex.tekst.includes("50 4B 03 04 14 00 06 00 08 00 00 00 21 00 A1 B2") && hex.tekst.includes("000000  PK"), hex.tekst);
+  }, { opzet: opzet(taal) });
+}
+
+// Where a piece of text stands on the screen.
+const plek = (p, sel, deel) => p.page.$eval(sel, (e, deel) => {
+  const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const i = n.data.indexOf(deel);
+    if (i < 0) continue;
+    const r = document.createRange();
+    r.setStart(n, i);
+    r.setEnd(n, i + deel.length);
+    const b = r.getBoundingClientRect();
+    return { links: b.left, rechts: b.right };
+  }
+  return null;
+}, deel);
+
+test("rechts naar links: grootte in één richting, boom gespiegeld ingesprongen, lange map houdt haar einde", async (p) => {
+  await resultatenMetHex(p);
+  // "47 KB (48.200 B)" reads left to right as one piece, also on a right-to-left page
+  const kb = await plek(p, "#details .waarden", "47 KB"), b = await plek(p, "#details .waarden", "B)");
+  assert.ok(kb && b && kb.rechts < b.links, JSON.stringify({ kb, b }));
+  // the tree indents from the right: a subfolder ends further left than its parent
+  const ouder = await p.page.$eval('#mappenboom [data-map="\\\\Users"] .boomnaam', (e) => e.getBoundingClientRect().right);
+  const kind = await p.page.$eval('#mappenboom [data-map="\\\\Users\\\\an"] .boomnaam', (e) => e.getBoundingClientRect().right);
+  const knop = await p.page.$eval('#mappenboom [data-map="\\\\Users\\\\an"]', (e) => e.getBoundingClientRect().right);
+  assert.ok(kind <= ouder - 10 && knop - kind >= 15, JSON.stringify({ ouder, kind, knop }));
+}, { opzet: opzet("ar") });
+
+for (const taal of ["en", "ar"]) {
+  test(`${taal}: een lange map in de lijst verliest haar begin, niet haar einde`, async (p) => {
+    await resultatenMetHex(p);
+    const cel = await p.page.$eval('.rij-item[data-id="10"] .k-map', (e) => {
+      const c = e.getBoundingClientRect(), t = e.firstElementChild.getBoundingClientRect();
+      return { cel: [c.left, c.right], tekst: [t.left, t.right], titel: e.title };
+    });
+    assert.ok(cel.tekst[0] < cel.cel[0], "the start is cut: " + JSON.stringify(cel));
+    assert.ok(cel.tekst[1] <= cel.cel[1] && cel.tekst[1] >= cel.cel[1] - 8, "the end shows: " + JSON.stringify(cel));
+    assert.strictEqual(cel.titel, LANG_PAD);
+    assert.ok((await plek(p, '.rij-item[data-id="10"] .k-map', "Definitief")).rechts <= cel.cel[1]);
+  }, { opzet: opzet(taal) });
+}
