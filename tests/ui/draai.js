@@ -37,12 +37,14 @@ async function main() {
         console.log(`ok    ${t.naam} (${Date.now() - begin} ms)`);
       } catch (e) {
         mislukt++;
+        const q = p;
         if (p) {
           await bewaarGemist(p);
           if (process.env.NORVI_UI_FOTO) await p.page.screenshot({ path: path.join(process.env.NORVI_UI_FOTO, t.naam.replace(/[^\w]+/g, "_") + ".png") }).catch(() => {});
           await p.context.close().catch(() => {});
         }
         console.log(`FOUT  ${t.naam}\n      ${String(e && e.stack || e).split("\n").slice(0, 6).join("\n      ")}`);
+        if (q && q.fouten.length) console.log("      " + q.fouten.slice(0, 3).join("\n      "));
       }
     }
   }

@@ -35,7 +35,11 @@ function installeerNep(opzet) {
   function uitOpname(naam, args) {
     const vraag = naam + " " + JSON.stringify(args || {});
     const a = opname[vraag];
-    if (!a) { nep.gemist.push(vraag); return { __weigering: "geen opname van " + vraag }; }
+    if (!a) {
+      nep.gemist.push(vraag);
+      console.error("geen opname van " + vraag + " (tests/ui/neem_op.sh neemt het op)");
+      return { __weigering: "geen opname van " + vraag };
+    }
     return "fout" in a ? { __weigering: a.fout } : a.ok;
   }
 
