@@ -2,7 +2,7 @@
 // overschrijf with 1 and 3 passes against a plain loop writing the same passes with O_DSYNC plus a
 // plain O_DIRECT read, and controleer against a plain O_DIRECT read.
 //
-//   veilig_bench [folder] [MiB]     (default: /var/tmp, 1024)
+//   veilig_bench [folder] [MiB] [controle]     (default: /var/tmp, 1024; "controle": only the check)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
 
     // Each figure is the best of three runs, taken in turns, so that a busy machine favours neither.
     constexpr int RONDES = 3;
+    const bool alleen_controle = argc > 3 && std::string(argv[3]) == "controle";
     for (uint32_t n : {1u, 3u}) {
+        if (alleen_controle) break;
         double ruw = 1e9, eigen = 1e9;
         for (int ronde = 0; ronde < RONDES; ++ronde) {
             maak(pad, mib);

@@ -514,3 +514,49 @@ TEST(ToonVorm, WritesThePreviewOrSaysWhyNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared objects the dynamic loader opened for one run of nvcli.
+std::string geladen(const std::vector<std::string>& argv) {
+    return hulp::voer_uit(argv, {"LD_DEBUG=files"}).fout;
+}
+
+TEST(Beeldmodule, OnlyAPreviewOpensThePictureLibraries) {
+    hulp::TijdelijkeMap tmp;
+    for (const auto& argv : std::vector<std::vector<std::string>>{
+             {nvcli()}, {nvcli(), "verboden", "/tmp"}, {nvcli(), hulp::fixture("ntfs-gewist.img")}}) {
+        auto bibliotheken = geladen(argv);
+        EXPECT_EQ(bibliotheken.find("libvips"), std::string::npos) << argv.back();
+        EXPECT_EQ(bibliotheken.find("libraw"), std::string::npos) << argv.back();
+        EXPECT_EQ(bibliotheken.find("libnorvi_beeld"), std::string::npos) << argv.back();
+    }
+    auto toon = geladen({nvcli(), "toon", hulp::fixture("beelden/duim.jpg"), tmp / "duim.png"});
+    EXPECT_NE(toon.find("libnorvi_beeld.so"), std::string::npos);
+    EXPECT_NE(toon.find("libvips"), std::string::npos);
+}
+
+TEST(Beeldmodule, WithoutTheModuleAPreviewSaysSoAndTheRestWorks) {
+    hulp::TijdelijkeMap tmp;
+    fs::copy_file(nvcli(), tmp / "nvcli");
+    auto toon = hulp::voer_uit({tmp / "nvcli", "toon", hulp::fixture("beelden/duim.jpg"), tmp / "duim.png"});
+    EXPECT_EQ(toon.status, 0);
+    EXPECT_EQ(toon.uit, "niet: Voorbeelden zijn niet beschikbaar: de beeldmodule libnorvi_beeld.so kan niet worden geladen (" +
+                            (tmp / "libnorvi_beeld.so").string() + " ontbreekt). Scannen en herstellen werken wel.\n");
+    EXPECT_FALSE(fs::exists(tmp / "duim.png"));
+    auto scan = hulp::voer_uit({tmp / "nvcli", hulp::fixture("ntfs-gewist.img")});
+    auto gewoon = hulp::voer_uit({nvcli(), hulp::fixture("ntfs-gewist.img")});
+    EXPECT_EQ(scan.status, 0);
+    EXPECT_EQ(scan.uit, gewoon.uit);
+
+    // A module that is not a shared object names the loader's reason.
+    hulp::schrijf_bestand(tmp / "libnorvi_beeld.so", {'g', 'e', 'e', 'n'});
+    auto kapot = hulp::voer_uit({tmp / "nvcli", "toon", hulp::fixture("beelden/duim.jpg"), tmp / "duim.png"});
+    EXPECT_EQ(kapot.uit.rfind("niet: Voorbeelden zijn niet beschikbaar: de beeldmodule libnorvi_beeld.so kan niet worden "
+                              "geladen (",
+                              0),
+              0u)
+        << kapot.uit;
+}
+
+}  // namespace

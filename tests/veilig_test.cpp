@@ -597,6 +597,12 @@ TEST(Verboden, ElkeSpellingVanEenBeschermdeMap) {
         {"d6", std::nullopt},
     };
     for (const auto& g : gevallen) EXPECT_EQ(verboden_reden(g.pad), g.reden) << g.pad;
+    {
+        // Here a name that begins with "\\" lies in the working folder, like any other.
+        Werkmap in_usr("/usr/lib");
+        EXPECT_EQ(verboden_reden("\\x"), SYSTEEM);
+        EXPECT_EQ(verboden_reden("E:\\x"), SYSTEEM);
+    }
 
     // Destroying by these roads reaches nothing.
     auto verslag = vernietig_lijst({"/" + (beschermd / "x").string(), "lnk/", "keten/"}, 1, {});

@@ -281,3 +281,43 @@ TEST_F(VrijeRuimte, NvcliOnderbrokenRuimtOp) {
     EXPECT_NE(uit.find("passen: 7, gecontroleerd: false, gestopt: true }) in "), std::string::npos) << uit;
     EXPECT_FALSE(over) << "vulbestanden achtergelaten";
 }
+
+TEST_F(VrijeRuimte, KleineResidenteRestenOpNtfs3g) {
+    // Deleted files small enough to live inside their file records, on a volume made by mkntfs and
+    // mounted through ntfs-3g. After a full fill ntfs-3g makes no new file at all, so the small files
+    // must be made while there is room: then they take those records and every marker is gone.
+    if (!hulp::heeft_programma("ntfs-3g")) GTEST_SKIP() << "ntfs-3g ontbreekt";
+    fs::path beeld = werk / "ntfs.img";
+    { std::ofstream(beeld).close(); }
+    fs::resize_file(beeld, 16 * 1048576);
+    ASSERT_EQ(hulp::voer_uit({"/usr/sbin/mkntfs", "-F", "-q", "-f", beeld.string()}).status, 0);
+    fs::create_directories(werk / "n");
+    auto koppel = [&] { ASSERT_EQ(hulp::voer_uit({"ntfs-3g", beeld.string(), (werk / "n").string()}).status, 0); };
+    koppel();
+    for (int i = 1; i <= 6; ++i) {
+        std::string tekst;
+        while (tekst.size() < static_cast<size_t>(i) * 80) tekst += "GEHEIM-KLEIN-" + std::to_string(i) + "-";
+        hulp::schrijf_tekst(werk / "n" / ("geheim" + std::to_string(i) + ".txt"), tekst.substr(0, i * 80));
+    }
+    hulp::voer_uit({"umount", (werk / "n").string()});
+    koppel();
+    for (int i = 1; i <= 6; ++i) fs::remove(werk / "n" / ("geheim" + std::to_string(i) + ".txt"));
+    hulp::voer_uit({"umount", (werk / "n").string()});
+    auto markers = [&] {
+        auto data = hulp::lees_bestand(beeld);
+        std::string inhoud(data.begin(), data.end());
+        std::vector<int> over;
+        for (int i = 1; i <= 6; ++i)
+            if (inhoud.find("GEHEIM-KLEIN-" + std::to_string(i)) != std::string::npos) over.push_back(i);
+        return over;
+    };
+    ASSERT_EQ(markers(), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "de resten staan in de bestandstabel";
+    koppel();
+    fs::create_directory_symlink(werk / "n", werk / "kaart" / "n:");
+    auto uit = wis('n', 1);
+    hulp::voer_uit({"umount", (werk / "n").string()});
+    ASSERT_TRUE(uit) << uit.error();
+    EXPECT_EQ(uit->klein, KLEIN_MAX_CONSOLE);
+    EXPECT_GT(uit->bytes, 12u * 1048576) << "de schijf is vol geschreven";
+    EXPECT_EQ(markers(), std::vector<int>{});
+}

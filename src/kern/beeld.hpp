@@ -2,8 +2,9 @@
 // Preview pictures of found files: a PNG (or a camera's own embedded JPEG) held in memory.
 //
 // The bytes come from damaged or hostile disks. Decoding goes through libvips with its untrusted
-// loaders blocked and through LibRaw for camera RAW; the Photoshop composite image, the binary EPS
-// preview and the embedded JPEG of RAW files are read here with checked offsets only.
+// loaders blocked and through LibRaw for camera RAW, both in the picture module (beeldmodule/), which
+// is opened on the first preview only; the Photoshop composite image, Windows bitmaps, the binary EPS
+// preview and the embedded JPEG of RAW files are read in the engine with checked offsets only.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +22,8 @@ namespace kern {
 inline constexpr uint32_t VOORBEELD_ZIJDE = 1600;
 // Pictures of this size or more are not decoded (the decoders take lengths of 32 bits).
 inline constexpr uint64_t GROOTSTE_BEELD_INVOER = 1ULL << 32;
+// The most pixels a picture may claim: a few bytes of header could otherwise ask for minutes of work.
+inline constexpr uint64_t GROOTSTE_PIXELS = 400'000'000;
 
 struct Voorbeeld {
     std::string mime;  // "image/png" or "image/jpeg"
@@ -43,7 +46,12 @@ void packbits_uitpakken(Bytes ingepakt, std::span<uint8_t> rij);
 
 // The size a picture of breedte x hoogte is reduced to: both sides times 1600 / the longer side,
 // truncated and at least 1, when the longer side is above 1600; unchanged otherwise.
-std::pair<uint32_t, uint32_t> voorbeeld_maat(uint32_t breedte, uint32_t hoogte);
+inline std::pair<uint32_t, uint32_t> voorbeeld_maat(uint32_t breedte, uint32_t hoogte) {
+    const uint64_t langste = breedte > hoogte ? breedte : hoogte;
+    if (langste <= VOORBEELD_ZIJDE) return {breedte, hoogte};
+    auto zijde = [&](uint64_t z) { return static_cast<uint32_t>(z * VOORBEELD_ZIJDE / langste > 1 ? z * VOORBEELD_ZIJDE / langste : 1); };
+    return {zijde(breedte), zijde(hoogte)};
+}
 
 // Pixels of 3 bytes (red, green, blue), row after row.
 struct RgbBeeld {

@@ -347,7 +347,8 @@ struct Doel {
 };
 
 std::optional<Doel> doel_van(const std::string& pad) {
-    if (pad.empty() || pad[0] == '\\') return std::nullopt;
+    // A text that does not begin with "/" (also "\x" or "E:\x") names something in the working folder.
+    if (pad.empty()) return std::nullopt;
     std::string absoluut = pad;
     if (pad[0] != '/') {
         auto cwd = platform::werkmap();

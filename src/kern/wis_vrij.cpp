@@ -23,6 +23,8 @@ constexpr const char* EDITIE = "NorviSalv";
 constexpr uint64_t VULBESTAND_MAX = 1073741823;  // a filler file holding more is full (1 GiB)
 constexpr size_t MIB = 1048576;
 constexpr size_t KLEIN_GROOTTE = 700;
+// Room left for each small file: a cluster, should the file system not keep it inside its record.
+constexpr uint64_t KLEIN_RUIMTE = 4096;
 
 using Klok = std::chrono::steady_clock;
 
@@ -66,10 +68,16 @@ public:
         buffer_.assign(MIB, 0);
         laatste_melding_ = Klok::now();
 
+        // The small files are made while the drive still has room, before the fill takes the last of
+        // it: a file system may need a cluster for the folder's index or for a file it will not keep
+        // inside its record (ntfs-3g), and on a full drive it then refuses every new file, leaving
+        // the records of deleted small files as they were.
+        uint64_t ruimte_voor_klein = static_cast<uint64_t>(klein_max_) * KLEIN_RUIMTE + MIB;
+        klein_vanaf_ = totaal_ > ruimte_voor_klein ? totaal_ - ruimte_voor_klein : 0;
         auto vul = vullen();
         if (!vul) return tl::unexpected(vul.error());
         if (!*vul) return gestopt();
-        kleine_bestanden();
+        if (!klein_gedaan_) kleine_bestanden();
         if (stop_.load()) return gestopt();
         for (uint32_t p = 1; p < passen_; ++p) {
             auto pas = overschrijf_pas(p);
@@ -102,6 +110,9 @@ private:
         return true;
     }
 
+    // A fill that its limit ends before the drive is full leaves room for the small files after it.
+    bool limiet_bereikt_voor_klein() const { return limiet_ && *limiet_ <= klein_vanaf_; }
+
     VrijVerslag gestopt() const { return VrijVerslag{0, 0, klein_, passen_, false, true}; }
 
     // True when the fill finished, false when it was stopped.
@@ -117,6 +128,10 @@ private:
                 if ((limiet_ && gevuld_ >= *limiet_) || (plafond_ && gevuld_ > *plafond_)) {
                     klaar = true;
                     break;
+                }
+                if (!klein_gedaan_ && gevuld_ >= klein_vanaf_ && !limiet_bereikt_voor_klein()) {
+                    kleine_bestanden();
+                    if (stop_.load()) return false;
                 }
                 std::fill(buffer_.begin(), buffer_.end(), uint8_t{0});
                 auto n_geschreven = platform::schrijf_eenmaal(*bestand, buffer_);
@@ -148,6 +163,7 @@ private:
 
     // Small files take the free records of an NTFS file table, where the remnants of small files live.
     void kleine_bestanden() {
+        klein_gedaan_ = true;
         std::vector<uint8_t> inhoud(KLEIN_GROOTTE, 0xA5);
         for (uint32_t k = 0; k < klein_max_ && !stop_.load(); ++k) {
             auto bestand = platform::maak_of_leeg_in(map_, klein_naam(k));
@@ -204,6 +220,8 @@ private:
     std::vector<Vulbestand> lijst_;
     uint64_t gevuld_ = 0;
     uint32_t klein_ = 0;
+    uint64_t klein_vanaf_ = 0;
+    bool klein_gedaan_ = false;
 };
 
 // Makes the filler folder and opens it as ours: a real folder, never a link.
