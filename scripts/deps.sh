@@ -13,7 +13,7 @@ pakketten=(
   # desktop program
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 xdg-utils x11-utils xdotool openbox
   # fixtures: file systems and partition tables
-  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs btrfs-progs util-linux
+  ntfs-3g ntfs-3g-dev libssl-dev attr fdisk gdisk dosfstools exfatprogs e2fsprogs btrfs-progs util-linux mtools
   # fixtures: files for the deep scan and previews
   imagemagick ghostscript ffmpeg zip unzip p7zip-full libimage-exiftool-perl
   # page tests

@@ -42,11 +42,22 @@ TEST(PdfRegel, EindeNaDeLaatsteEofRegel) {
         {"incremental update", rev2 + ruis_kb, rev2.size()},
         {"xref after the only %%EOF", "%%EOF\nxref\n0 1\n" + ruis_kb, std::nullopt},
         {"within 1024 bytes of the end: taken whatever follows", "%%EOF\nxref\n", 6},
-        // A marker inside a PostScript string does not end the file; the line that follows does.
-        {"marker inside a line", "(%%EOF) flushfile\n" + std::string(1500, 'p') + "\n%%EOF\n" + ruis_kb,
-         18 + 1500 + 7},
         {"CR-only lines", "%%EOF\r" + ruis_kb, 6},
         {"no %%EOF", ruis_kb, std::nullopt},
+        // A marker inside a line gives way to a line-start one within the 1024 bytes after it, or
+        // beyond them when the document goes on in between; otherwise it ends the file itself.
+        {"marker inside a line, a line-start one near", "(%%EOF) flushfile\n" + std::string(500, 'p') + "\n%%EOF\n" + ruis_kb,
+         18 + 500 + 7},
+        {"marker inside a line, the document goes on",
+         "(%%EOF) show\n6 0 obj\n" + std::string(1500, 'p') + "\n%%EOF\n" + ruis_kb, 21 + 1500 + 7},
+        {"marker inside a line, nothing of the document after it",
+         "startxref 9 %%EOF" + ruis_kb + std::string(1 << 20, 'q') + "\n%%EOF\n" + ruis_kb, 17},
+        {"marker inside a line at the end of a line", "startxref 9 %%EOF\n" + ruis_kb + "\n%%EOF\n" + ruis_kb, 18},
+        // The next file written right after this one is no update of it, even when its own objects
+        // follow within the 1024 bytes; an update that mentions a header in an object still is one.
+        {"next PDF right after", "%%EOF\n" + std::string(300, '\0') + "%PDF-1.6\n2 0 obj\n" + ruis_kb, 6},
+        {"next PostScript right after", "%%EOF\n%!PS-Adobe-3.0\n1 0 obj\n" + ruis_kb, 6},
+        {"update naming a header", "%%EOF\n5 0 obj\n(%PDF-)\nendobj\n%%EOF\n" + ruis_kb, 6 + 23 + 6},
     };
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.wat);
@@ -93,6 +104,21 @@ TEST(PsRegel, EpsAlleenAlsDeEersteRegelHetZegt) {
     auto ps = bytes_van("%!PS-Adobe-3.0\n%%Title: EPSF-3.0\n%%Creator: proef met een langere regel\n%%EOF\n");
     EXPECT_EQ(meet(eps), (Treffer{"eps", eps.size()}));
     EXPECT_EQ(meet(ps), (Treffer{"ps", ps.size()}));
+}
+
+TEST(PsRegel, AlleenEenEofAanHetBeginVanEenRegelEindigt) {
+    // Ghostscript writes the marker inside a string into every file: only the line that follows,
+    // however far, ends it. A PostScript file written right after ends the file too.
+    const std::string kop = "%!PS-Adobe-3.0\n%%Creator: proef met een regel die lang genoeg is\n";
+    const std::string ruis_kb(2000, 'q');
+    auto ps = bytes_van(kop + "(%%EOF) /SubFileDecode filter\n" + std::string(1500, 'p') + "\n%%EOF\n");
+    auto d = ps;
+    voeg_toe(d, ruis_kb);
+    EXPECT_EQ(meet(d), (Treffer{"ps", ps.size()}));
+    auto twee = bytes_van(kop + "%%EOF\n");
+    const size_t eerste = twee.size();
+    voeg_toe(twee, kop + "1 0 obj\n%%EOF\n" + ruis_kb);
+    EXPECT_EQ(meet(twee), (Treffer{"ps", eerste}));
 }
 
 namespace {

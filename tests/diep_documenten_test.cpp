@@ -74,3 +74,24 @@ TEST(DiepeScanDocumenten, GeplanteBestandenKomenPreciesTerug) {
     }
     EXPECT_EQ(gemeld.size(), planten.size());
 }
+
+TEST(DiepeScanDocumenten, PdfsNaElkaarOpEenFatVolumeBlijvenDrie) {
+    // Three Ghostscript PDFs copied one after the other onto a FAT volume of 512-byte clusters: each
+    // next file begins in the cluster after the previous one's end, and each comes back alone.
+    auto bron = open_kopie(hulp::fixture("pdfreeks/fat.img").string());
+    ASSERT_TRUE(bron);
+    std::atomic<bool> stop{false};
+    uint32_t teller = 1;
+    auto gevonden = diepe_scan(*bron, 512, nullptr, {}, stop, teller, [](Voortgang, std::vector<Vondst>) {});
+    ASSERT_EQ(gevonden.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        auto origineel = hulp::lees_bestand(hulp::fixture(fmt::format("pdfreeks/reeks{}.pdf", i + 1)));
+        ASSERT_FALSE(origineel.empty());
+        const auto& reeks = std::get<Reeks>(gevonden[i].inhoud);
+        EXPECT_EQ(gevonden[i].ext, "pdf");
+        ASSERT_EQ(reeks.lengte, origineel.size()) << i;
+        std::vector<uint8_t> gedragen(reeks.lengte);
+        ASSERT_TRUE(lees_op(*bron, reeks.begin, gedragen));
+        EXPECT_TRUE(gedragen == origineel) << i;
+    }
+}

@@ -44,14 +44,14 @@ TEST(NvcliVernietig, BestandEnMapMetJsonVerslag) {
 }
 
 TEST(NvcliVernietig, NamenUitDeMapAlsInDeLijst) {
-    // A name that would move the cursor and colour the terminal is shown with its escapes.
+    // A name that would clear and colour the terminal, or turn the line around, is shown with its escapes.
     hulp::TijdelijkeMap map;
     fs::create_directories(map / "map");
-    hulp::schrijf_bestand(map / "map" / "a\x1b[2J\x1b[31mb\x07.txt", std::vector<uint8_t>(10, 1));
+    hulp::schrijf_bestand(map / "map" / "a\x1b[2J\x1b[31mb\x07\u202Etxt.exe", std::vector<uint8_t>(10, 1));
     auto uit = hulp::voer_uit({nvcli().string(), "vernietig", "1", (map / "map").string()});
     EXPECT_EQ(uit.status, 0) << uit.fout;
     EXPECT_EQ(uit.fout, "… " + (map / "map").string() + "\n… " + (map / "map").string() +
-                            "/a\\u{1b}[2J\\u{1b}[31mb\\u{7}.txt\n");
+                            "/a\\u{1b}[2J\\u{1b}[31mb\\u{7}\\u{202e}txt.exe\n");
     EXPECT_FALSE(fs::exists(map / "map"));
 }
 

@@ -9,10 +9,16 @@
 
 namespace kern {
 
+// Which "%%EOF" markers may end a file: PostScript's only at the start of a line (its programs
+// carry the marker inside strings); a PDF's also inside a line when no line-start one follows
+// within its reach.
+enum class EofSoort { AlleenRegelbegin, OokMiddenInRegel };
+
 // The end of a PDF or PostScript file: just past the line of its last "%%EOF". A "%%EOF" that is
 // followed by more of the document (an incremental update) counts only while it lies at most at
 // `maximum`.
-std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum);
+std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum,
+                                       EofSoort soort = EofSoort::AlleenRegelbegin);
 
 std::optional<Treffer> pdf_lengte(Leesvenster& venster);       // "pdf", "ai"
 std::optional<Treffer> ps_lengte(Leesvenster& venster);        // "ps", "eps"

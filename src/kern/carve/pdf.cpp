@@ -48,32 +48,71 @@ std::optional<uint64_t> volgende_eof_regel(Leesvenster& venster, uint64_t vanaf)
     return (cr ? *cr : *lf) + 1;
 }
 
-// One "%%EOF" line: where the marker starts, where the file would end after it (line ends
-// included), and whether more of the document follows (an incremental update).
+// Where a file would end after the "%%EOF" at x: the marker and at most two line-end bytes, in any
+// combination.
+std::optional<uint64_t> na_de_regel(Leesvenster& venster, uint64_t x) {
+    auto einde = som(x, 5);
+    if (!einde) return std::nullopt;
+    uint64_t b = *einde;
+    for (int i = 0; i < 2; ++i) {
+        auto teken = lees_venster(venster, b, 1);
+        if (!teken || !is_regeleinde((*teken)[0])) break;
+        ++b;
+    }
+    return b;
+}
+
+// Where the next "%%EOF" that may end the file starts, at or after `vanaf`. PostScript: only one
+// that starts a line. PDF: also one inside a line ("startxref 9 %%EOF"), as long as no line-start
+// marker lies within the file's reach after it: the 1024 bytes after it, where the rule looks for
+// more of the document. A line-start marker beyond them is no longer this file's unless the
+// document goes on in between, and then the chain of updates reaches it.
+std::optional<uint64_t> volgende_eof(Leesvenster& venster, uint64_t vanaf, EofSoort soort) {
+    auto regel = volgende_eof_regel(venster, vanaf);
+    if (soort == EofSoort::AlleenRegelbegin) return regel;
+    auto midden = zoek_voor(venster, vanaf, "%%EOF", regel ? *regel : venster.grens);
+    if (!midden) return regel;
+    if (regel) {
+        auto einde = na_de_regel(venster, *midden);
+        if (einde && *regel < *einde + VERVOLG) return regel;
+    }
+    return midden;
+}
+
+// One "%%EOF": where the marker starts, where the file would end after it (line ends included),
+// and whether more of the document follows (an incremental update).
 struct EofStap {
     uint64_t x = 0;
     uint64_t b = 0;
     bool vervolg = false;
 };
 
-// The first "%%EOF" line at or after `vanaf`, or nothing when the source has none.
-std::optional<EofStap> volgende_stap(Leesvenster& venster, uint64_t vanaf) {
-    auto x = volgende_eof_regel(venster, vanaf);
+// Whether the bytes after a "%%EOF" go on with the same document: an object or a cross-reference
+// section follows. An update never begins with a file header, so a "%PDF-" or "%!PS" before the
+// first of those is the next file, written right after this one (as one file follows another on
+// a disk), and this "%%EOF" ends the file.
+bool document_gaat_door(Bytes na) {
+    auto eerste = [&](std::string_view woord) {
+        auto it = std::search(na.begin(), na.end(), woord.begin(), woord.end(),
+                              [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+        return static_cast<size_t>(it - na.begin());  // na.size(): none
+    };
+    const size_t deel = std::min(eerste(" obj"), eerste("xref"));
+    if (deel == na.size()) return false;
+    return std::min(eerste("%PDF-"), eerste("%!PS")) > deel;
+}
+
+// The first "%%EOF" at or after `vanaf` that may end the file, or nothing when the source has none.
+std::optional<EofStap> volgende_stap(Leesvenster& venster, uint64_t vanaf, EofSoort soort) {
+    auto x = volgende_eof(venster, vanaf, soort);
     if (!x) return std::nullopt;
-    auto einde = som(*x, 5);
-    if (!einde) return std::nullopt;
-    uint64_t b = *einde;
-    // At most two line-end bytes, in any combination, belong to the file.
-    for (int i = 0; i < 2; ++i) {
-        auto teken = lees_venster(venster, b, 1);
-        if (!teken || !is_regeleinde((*teken)[0])) break;
-        ++b;
-    }
-    auto vervolg = lees_venster(venster, b, VERVOLG);
-    // Too close to the end of the source to say more: the file ends here. Otherwise an object or a
-    // cross-reference section after the marker means an update follows, to a later "%%EOF".
-    const bool meer = vervolg && (bevat(*vervolg, " obj") || bevat(*vervolg, "xref"));
-    return EofStap{*x, b, meer};
+    auto b = na_de_regel(venster, *x);
+    if (!b) return std::nullopt;
+    auto vervolg = lees_venster(venster, *b, VERVOLG);
+    // Too close to the end of the source to say more: the file ends here. Otherwise an update
+    // follows, to a later "%%EOF", when the document goes on after the marker.
+    const bool meer = vervolg && document_gaat_door(*vervolg);
+    return EofStap{*x, *b, meer};
 }
 
 // The chain of "%%EOF" lines last walked, in absolute positions. Where a file's chain ends does not
@@ -88,9 +127,10 @@ struct EofKeten {
 };
 constexpr size_t HOOGSTE_STAPPEN = 1 << 20;
 
-std::optional<uint64_t> zoek_eof_zonder_geheugen(Leesvenster& venster, uint64_t vanaf, uint64_t maximum) {
+std::optional<uint64_t> zoek_eof_zonder_geheugen(Leesvenster& venster, uint64_t vanaf, uint64_t maximum,
+                                                 EofSoort soort) {
     for (;;) {
-        auto stap = volgende_stap(venster, vanaf);
+        auto stap = volgende_stap(venster, vanaf, soort);
         if (!stap) return std::nullopt;
         if (!stap->vervolg) return stap->b;
         if (stap->b > maximum) return std::nullopt;
@@ -100,9 +140,10 @@ std::optional<uint64_t> zoek_eof_zonder_geheugen(Leesvenster& venster, uint64_t 
 
 }  // namespace
 
-std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum) {
-    if (!venster.geheugen) return zoek_eof_zonder_geheugen(venster, 5, maximum);
-    auto& slot = venster.geheugen->per_regel["eof"];
+std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum, EofSoort soort) {
+    if (!venster.geheugen) return zoek_eof_zonder_geheugen(venster, 5, maximum, soort);
+    // The two kinds of search find different markers, so each keeps a chain of its own.
+    auto& slot = venster.geheugen->per_regel[soort == EofSoort::AlleenRegelbegin ? "eof" : "eof-pdf"];
     if (!slot.has_value()) slot = EofKeten{};
     auto& keten = std::any_cast<EofKeten&>(slot);
     const uint64_t h = venster.basis;  // basis + any hit-relative offset stays within the source
@@ -115,7 +156,7 @@ std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum) {
     // The chain knows every "%%EOF" line from zoek_van to its last step: when this hit's search
     // starts inside that stretch, its first line is the chain's first step.
     if (keten.stappen.empty() || vanaf < keten.zoek_van) {
-        auto eerste = volgende_stap(venster, 5);
+        auto eerste = volgende_stap(venster, 5, soort);
         if (!eerste) return std::nullopt;
         keten = EofKeten{{{h + eerste->x, h + eerste->b, eerste->vervolg}},
                          eerste->vervolg ? EofKeten::Slot::Open : EofKeten::Slot::Einde, h, vanaf};
@@ -130,8 +171,8 @@ std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum) {
             return laatste.b - h;
         }
         if (laatste.b - h > maximum) return std::nullopt;  // the chain may go on for a later hit
-        if (keten.stappen.size() >= HOOGSTE_STAPPEN) return zoek_eof_zonder_geheugen(venster, laatste.b - h, maximum);
-        auto stap = volgende_stap(venster, laatste.b - h);
+        if (keten.stappen.size() >= HOOGSTE_STAPPEN) return zoek_eof_zonder_geheugen(venster, laatste.b - h, maximum, soort);
+        auto stap = volgende_stap(venster, laatste.b - h, soort);
         if (!stap) {
             keten.slot = EofKeten::Slot::Niets;
             continue;
@@ -142,7 +183,7 @@ std::optional<uint64_t> zoek_eof_einde(Leesvenster& venster, uint64_t maximum) {
 }
 
 std::optional<Treffer> pdf_lengte(Leesvenster& venster) {
-    auto einde = zoek_eof_einde(venster, PDF_MAXIMUM);
+    auto einde = zoek_eof_einde(venster, PDF_MAXIMUM, EofSoort::OokMiddenInRegel);
     if (!einde) return std::nullopt;
     std::string woord = "pdf";
     auto kop = lees_venster(venster, 0, std::min(*einde, KOP_ZOEKEN));
