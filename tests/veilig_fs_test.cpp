@@ -123,3 +123,39 @@ TEST(VernietigAlleenLezen, BestandssysteemAlleenLezen) {
     ASSERT_EQ(verslag.overgeslagen.size(), 1u);
     EXPECT_EQ(verslag.overgeslagen[0].second, "Geen toegang (beheerdersrechten of alleen-lezen).");
 }
+
+TEST(VernietigOpNtfs, BenoemdeStromenVanNtfs3g) {
+    // ntfs-3g shows a file's named streams as "user." attributes and gives a rewritten stream new
+    // clusters, leaving the old bytes on the volume. Such a file is left whole and not counted; the
+    // file beside it without streams is destroyed, and its bytes are gone from the image.
+    if (!hulp::is_root() || !hulp::heeft_programma("ntfs-3g")) GTEST_SKIP() << "ntfs-3g koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    Koppeling k(werk.pad, 16, {"/usr/sbin/mkntfs", "-F", "-q", "-f"}, {"ntfs-3g"});
+    ASSERT_TRUE(k.gekoppeld) << k.fout;
+    std::string hoofd(9000, 'h'), stroom;
+    while (stroom.size() < 7000) stroom += "STROOM-GEHEIM-";
+    hulp::schrijf_tekst(k.mnt / "met-stroom.txt", hoofd);
+    ASSERT_EQ(setxattr((k.mnt / "met-stroom.txt").c_str(), "user.geheim", stroom.data(), stroom.size(), 0), 0);
+    std::string los;
+    while (los.size() < 9000) los += "LOS-GEHEIM-";
+    hulp::schrijf_tekst(k.mnt / "zonder.txt", los);
+
+    WisVerslag verslag = vernietig_lijst({(k.mnt / "met-stroom.txt").string(), (k.mnt / "zonder.txt").string()}, 3, {});
+    EXPECT_EQ(verslag.gewist, 1u);
+    EXPECT_EQ(verslag.gecontroleerd, 1u);
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0].first, (k.mnt / "met-stroom.txt").string());
+    EXPECT_EQ(verslag.overgeslagen[0].second,
+              "Stroom geheim: deze koppeling (ntfs-3g) schrijft een benoemde stroom niet op dezelfde plek terug; het "
+              "bestand is niet overschreven. Verwijder het gewoon en wis daarna de vrije ruimte, of vernietig het onder "
+              "Windows.");
+    auto data = hulp::lees_bestand(k.mnt / "met-stroom.txt");
+    EXPECT_EQ(std::string(data.begin(), data.end()), hoofd) << "een geweigerd bestand blijft heel";
+    EXPECT_FALSE(fs::exists(k.mnt / "zonder.txt"));
+    hulp::voer_uit({"umount", k.mnt.string()});
+    k.gekoppeld = false;
+    auto beeld = hulp::lees_bestand(k.beeld);
+    std::string inhoud(beeld.begin(), beeld.end());
+    EXPECT_EQ(inhoud.find("LOS-GEHEIM-"), std::string::npos);
+    EXPECT_NE(inhoud.find("STROOM-GEHEIM-"), std::string::npos) << "de stroom van het geweigerde bestand staat er nog";
+}

@@ -121,7 +121,8 @@ def sha256(pad):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def hoofd():
+def argumenten():
+    """What venster_e2e.sh gives every script of steps."""
     a = argparse.ArgumentParser()
     a.add_argument("--poort", type=int, required=True)
     a.add_argument("--programma", required=True)
@@ -129,7 +130,33 @@ def hoofd():
     a.add_argument("--doel", required=True)
     a.add_argument("--logboek", required=True)
     a.add_argument("--plaatje")
-    args = a.parse_args()
+    return a.parse_args()
+
+
+def geen_consolefouten(logboek):
+    fouten = [r for r in log_regels(logboek) if r.startswith("CONSOLE") and "ERROR" in r]
+    if fouten:
+        fout("fouten in de console van de pagina: %r" % fouten[:5])
+
+
+def schermafdruk(pad, kleuren=None):
+    """The whole screen as the X server has it, cut to the window's own rectangle; with a number of
+    colours the picture is reduced to them, which keeps it small."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^NorviSalv"],
+                         capture_output=True, text=True).stdout.split()
+    if not ids:
+        fout("geen zichtbaar venster voor de schermafdruk")
+    info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
+    maat = {k.strip(): v.strip() for k, _, v in (r.partition(":") for r in info.splitlines()) if v}
+    vak = "%sx%s+%s+%s" % (maat["Width"], maat["Height"], maat["Absolute upper-left X"], maat["Absolute upper-left Y"])
+    subprocess.run(["import", "-window", "root", "-crop", vak, "+repage", pad], check=True)
+    if kleuren:
+        subprocess.run(["convert", pad, "-depth", "8", "-dither", "None", "-colors", str(kleuren), "-strip", "PNG8:" + pad], check=True)
+    print("schermafdruk: " + pad, flush=True)
+
+
+def hoofd():
+    args = argumenten()
     beeld = os.path.abspath(args.beeld)
     manifest = lees_manifest(beeld)
     # Deleted files a record still describes: the quick scan must list each of them.
@@ -208,16 +235,7 @@ def hoofd():
 
         if args.plaatje:
             wacht("de melding van het einde verdwijnt", lambda: d.js("return $('toast').classList.contains('verborgen');"), 10)
-            # The whole screen as the X server has it, cut to the window's own rectangle.
-            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^NorviSalv"],
-                                 capture_output=True, text=True).stdout.split()
-            if not ids:
-                fout("geen zichtbaar venster voor de schermafdruk")
-            info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
-            maat = {k.strip(): v.strip() for k, _, v in (r.partition(":") for r in info.splitlines()) if v}
-            vak = "%sx%s+%s+%s" % (maat["Width"], maat["Height"], maat["Absolute upper-left X"], maat["Absolute upper-left Y"])
-            subprocess.run(["import", "-window", "root", "-crop", vak, "+repage", args.plaatje], check=True)
-            print("schermafdruk: " + args.plaatje, flush=True)
+            schermafdruk(args.plaatje)
 
         # Search as typed: after the delay only matching rows remain, the chosen file among them.
         d.klik("#zoek")
@@ -276,9 +294,7 @@ def hoofd():
             fout("de vernietigde map bestaat nog: %r" % [os.path.join(w, n) for w, _, ns in os.walk(weg) for n in ns])
         print("vernietigd: %s" % json.dumps(einde[0][1]), flush=True)
 
-        fouten = [r for r in log_regels(args.logboek) if r.startswith("CONSOLE") and "ERROR" in r]
-        if fouten:
-            fout("fouten in de console van de pagina: %r" % fouten[:5])
+        geen_consolefouten(args.logboek)
     finally:
         d.stop()
     print("venster_e2e: in orde", flush=True)

@@ -2,10 +2,13 @@
 # The real program, the real page and the real backend in a real window, driven as a user would
 # through WebKit's WebDriver: scan an NTFS image copy, list its deleted files, preview one and
 # restore it into a temporary folder, then destroy a folder handed over by a second start
-# (venster_e2e.py does the steps).
-#   venster_e2e.sh <norvi_salv> <image> [screenshot.png]
+# (venster_e2e.py does the steps). Another script of steps in this folder takes their place with
+# --stappen (venster_opmaak.py: the layout in three languages at two window sizes).
+#   venster_e2e.sh [--stappen <script.py>] <norvi_salv> <image> [screenshot.png | folder for screenshots]
 # Ends with 77 (skipped) when the image has not been built.
 set -euo pipefail
+stappen=venster_e2e.py
+if [ "${1:-}" = "--stappen" ]; then stappen=$2; shift 2; fi
 programma=$1
 beeld=$2
 plaatje=${3:-}
@@ -18,7 +21,7 @@ if [ -z "${NORVI_IN_XVFB:-}" ]; then
     command -v "$nodig" >/dev/null || { echo "ontbreekt: $nodig (scripts/deps.sh)"; exit 1; }
   done
   export NORVI_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- bash "$0" --stappen "$stappen" "$@"
 fi
 
 tmp=$(mktemp -d)
@@ -45,7 +48,7 @@ WebKitWebDriver --host=127.0.0.1 --port="$poort" > "$tmp/programma" 2>&1 &
 stuurder=$!
 
 set +e
-timeout 150 python3 "$hier/venster_e2e.py" --poort "$poort" --programma "$programma" --beeld "$beeld" \
+timeout 150 python3 "$hier/$stappen" --poort "$poort" --programma "$programma" --beeld "$beeld" \
   --doel "$tmp/doel" --logboek "$tmp/programma" ${plaatje:+--plaatje "$plaatje"}
 status=$?
 set -e

@@ -22,6 +22,7 @@
 #include "platform/kenmerken.hpp"
 #include "platform/map.hpp"
 #include "platform/schrijven.hpp"
+#include "platform/stromen.hpp"
 
 namespace kern {
 
@@ -39,6 +40,9 @@ constexpr const char* GEEN_GEWOON_BESTAND = "Geen gewoon bestand: alleen gewone 
 constexpr const char* MEER_NAMEN =
     "Bestand met meer namen (harde koppeling): de gegevens zijn ook onder een andere naam bereikbaar en worden niet "
     "overschreven. Verwijder deze naam gewoon, of vernietig het bestand onder zijn laatste naam.";
+constexpr const char* STROOM_NIET_TER_PLEKKE =
+    "deze koppeling (ntfs-3g) schrijft een benoemde stroom niet op dezelfde plek terug; het bestand is niet "
+    "overschreven. Verwijder het gewoon en wis daarna de vrije ruimte, of vernietig het onder Windows.";
 
 // ---- the generator
 //
@@ -463,8 +467,12 @@ tl::expected<Overschreven, std::string> vernietig_bestand(const std::string& pad
         if (k->alleen_lezen || k->systeem) (void)platform::maak_schrijfbaar(pad);
     }
     uint64_t cs = clustergrootte_van(pad);
-    // This system keeps no named data streams beside a file's main stream: the enumeration yields
-    // the main stream alone.
+    // Named streams come first, as the main stream must stay until every stream is gone. The only
+    // ones this platform can find are those an ntfs-3g mount shows as extended attributes, and those
+    // it rewrites by giving the stream new clusters whenever it is kept outside its file record: the
+    // old bytes would stay behind on the volume. So a file that has them is left whole, not counted.
+    if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty())
+        return tl::unexpected(fmt::format("Stroom {}: {}", stromen.front(), STROOM_NIET_TER_PLEKKE));
     auto hoofd = overschrijf(pad, n, cs);
     if (!hoofd) return hoofd;
     if (auto leeg = platform::open_gedeeld_schrijven(pad)) {
