@@ -103,10 +103,16 @@ struct Werkmap {
     fs::path oud;
 };
 
-// A bind mount for one case, taken away before the folders around it.
+// A bind mount for one case, taken away before the folders around it. A real system folder is only
+// ever shown read-only, so that no fault here or in the code under test can empty it.
 struct BindKoppeling {
-    BindKoppeling(const fs::path& van, const fs::path& naar) : punt(naar) {
+    BindKoppeling(const fs::path& van, const fs::path& naar, bool alleen_lezen = false) : punt(naar) {
         gelukt = mount(van.c_str(), naar.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (gelukt && alleen_lezen &&
+            mount(nullptr, naar.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            umount2(naar.c_str(), MNT_DETACH);
+            gelukt = false;
+        }
     }
     ~BindKoppeling() {
         if (gelukt) umount2(punt.c_str(), MNT_DETACH);
@@ -611,6 +617,21 @@ TEST(Verboden, ElkeSpellingVanEenBeschermdeMap) {
     EXPECT_EQ(hulp::lees_bestand(beschermd / "x"), bytes(10, 1));
 }
 
+TEST(TijdelijkeMap, EenAchtergeblevenKoppelingWordtNietLeeggemaakt) {
+    // A test that dies between mount and unmount leaves its bind mount behind; cleaning up its
+    // folder must not reach through it into the folder it shows.
+    if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
+    hulp::TijdelijkeMap bron;
+    fs::create_directories(bron / "sub");
+    hulp::schrijf_bestand(bron / "sub" / "blijft.txt", bytes(10, 4));
+    {
+        hulp::TijdelijkeMap map;
+        fs::create_directories(map / "koppel");
+        ASSERT_EQ(mount(bron.pad.c_str(), (map / "koppel").c_str(), nullptr, MS_BIND, nullptr), 0);
+    }
+    EXPECT_EQ(hulp::lees_bestand(bron / "sub" / "blijft.txt"), bytes(10, 4));
+}
+
 TEST(Verboden, BindKoppelingVanEenBeschermdeMap) {
     if (!hulp::is_root()) GTEST_SKIP() << "koppelen vraagt root";
     BeschermdeMap beschermd;
@@ -624,7 +645,7 @@ TEST(Verboden, BindKoppelingVanEenBeschermdeMap) {
     hulp::schrijf_bestand(map / "bestand", {});
     BindKoppeling map_koppeling(beschermd / "sub", map / "map");
     BindKoppeling bestand_koppeling(beschermd / "g", map / "bestand");
-    BindKoppeling lib_koppeling("/usr/lib", map / "lib");
+    BindKoppeling lib_koppeling("/usr/lib", map / "lib", true);
     ASSERT_TRUE(map_koppeling.gelukt && bestand_koppeling.gelukt && lib_koppeling.gelukt);
 
     EXPECT_EQ(verboden_reden((map / "map" / "f").string()), SYSTEEM);

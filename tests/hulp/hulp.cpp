@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -44,9 +47,58 @@ TijdelijkeMap::TijdelijkeMap() {
     }
 }
 
+namespace {
+
+// Mount points at or below `map`, deepest first, read from the mount table (its octal escapes undone).
+std::vector<std::string> koppelpunten_onder(const fs::path& map) {
+    std::vector<std::string> punten;
+    std::ifstream tabel("/proc/self/mountinfo");
+    std::string regel;
+    const std::string wortel = map.string();
+    while (std::getline(tabel, regel)) {
+        std::istringstream velden(regel);
+        std::string id, ouder, apparaat, bron, punt;
+        velden >> id >> ouder >> apparaat >> bron >> punt;
+        std::string echt;
+        for (size_t i = 0; i < punt.size(); ++i) {
+            if (punt[i] == '\\' && i + 3 < punt.size()) {
+                echt += static_cast<char>(std::stoi(punt.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                echt += punt[i];
+            }
+        }
+        if (echt == wortel || echt.rfind(wortel + "/", 0) == 0) punten.push_back(echt);
+    }
+    std::sort(punten.begin(), punten.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return punten;
+}
+
+// Removes a tree without ever leaving its own file system: a folder on another device (a mount a
+// test left behind) is not entered, so its contents, wherever they really live, are never touched.
+void verwijder_binnen_apparaat(const fs::path& pad, dev_t apparaat) {
+    struct stat st {};
+    if (lstat(pad.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (st.st_dev != apparaat) return;
+        std::error_code fout;
+        std::vector<fs::path> kinderen;
+        for (fs::directory_iterator it(pad, fout), eind; !fout && it != eind; it.increment(fout)) kinderen.push_back(it->path());
+        for (const auto& kind : kinderen) verwijder_binnen_apparaat(kind, apparaat);
+        rmdir(pad.c_str());
+    } else {
+        unlink(pad.c_str());
+    }
+}
+
+}  // namespace
+
 TijdelijkeMap::~TijdelijkeMap() {
-    std::error_code fout;
-    fs::remove_all(pad, fout);
+    // Tests mount into their folders; take any mount left behind away first, and then remove only
+    // what lies on the folder's own file system (a bind mount of a real folder must never be emptied).
+    for (const auto& punt : koppelpunten_onder(pad)) umount2(punt.c_str(), MNT_DETACH);
+    struct stat st {};
+    if (lstat(pad.c_str(), &st) == 0) verwijder_binnen_apparaat(pad, st.st_dev);
 }
 
 Uitvoer voer_uit(const std::vector<std::string>& argv, const std::vector<std::string>& omgeving) {
