@@ -122,12 +122,13 @@ private:
     uint64_t bits_tussen(uint64_t van, uint64_t tot) const {
         const auto& bm = *volume_.bitmap;
         uint64_t n = 0;
-        while (van < tot && van % 8) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
+        auto bit = [&](uint64_t c) -> uint64_t { return (bm[static_cast<size_t>(c / 8)] >> (c % 8)) & 1; };
+        for (; van < tot && van % 8; ++van) n += bit(van);
         while (van + 8 <= tot) {
             n += static_cast<uint64_t>(std::popcount(bm[static_cast<size_t>(van / 8)]));
             van += 8;
         }
-        while (van < tot) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
+        for (; van < tot; ++van) n += bit(van);
         return n;
     }
 
