@@ -7,7 +7,7 @@ if(TARGET norvi_salv)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/venster_e2e.sh $<TARGET_FILE:norvi_salv> ${NORVI_FIXTURES}/ntfs-gewist.img)
   set_tests_properties(venster_e2e PROPERTIES LABELS "venster;traag" TIMEOUT 240 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
 endif()
-# The layout of the same window in English, Russian and Arabic at its minimum and default sizes,
+# The layout of the same window in every language at its minimum and default sizes,
 # and no notice during a normal scan.
 if(TARGET norvi_salv)
   add_test(NAME venster_opmaak

@@ -3,7 +3,7 @@
 # through WebKit's WebDriver: scan an NTFS image copy, list its deleted files, preview one and
 # restore it into a temporary folder, then destroy a folder handed over by a second start
 # (venster_e2e.py does the steps). Another script of steps in this folder takes their place with
-# --stappen (venster_opmaak.py: the layout in three languages at two window sizes).
+# --stappen (venster_opmaak.py: the layout in every language at two window sizes).
 #   venster_e2e.sh [--stappen <script.py>] <norvi_salv> <image> [screenshot.png | folder for screenshots]
 # Ends with 77 (skipped) when the image has not been built.
 set -euo pipefail

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The layout of norvi_salv's real window, as WebKit draws it with the fonts of the system: a quick
 scan of an NTFS image copy shows no notice on its way (only the toast of its end), and then, in
-English, Russian and Arabic at the minimum window size of 1000x680 and at the default 1240x800,
+each of the 15 languages at the minimum window size of 1000x680 and at the default 1240x800,
 nothing of the title bar and the results screen runs out of its box (the rule of
 tests/ui/overloop.js, which the page tests apply in chromium), with a text preview and a hex dump
-in the details pane. With a folder as --plaatje the results screen at 1000x680 in English,
-Russian, Arabic and Hindi is saved there as resultaten-<language>.png.
+in the details pane, and in the grid of tiles. With a folder as --plaatje the results screen at
+1000x680 in English, Russian, Arabic and Hindi is saved there as resultaten-<language>.png.
 
 Started by venster_e2e.sh --stappen venster_opmaak.py, which gives the same arguments as to
 venster_e2e.py.
@@ -20,7 +20,7 @@ from venster_e2e import Stuurder, argumenten, fout, gebeurtenissen, geen_console
 
 OVERLOOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ui", "overloop.js")
 MATEN = [(1000, 680), (1240, 800)]
-TALEN = ["en", "ru", "ar"]
+TALEN = ["nl", "en", "fr", "de", "es", "it", "pt", "pl", "ru", "ar", "ro", "tr", "ja", "zh", "hi"]
 PLAATJES = ["en", "ru", "ar", "hi"]
 
 # Every notice and toast that the page shows from here on, in the order shown.
@@ -104,17 +104,22 @@ def hoofd():
         if "hex" not in per_soort or "tekst" not in per_soort:
             fout("geen tekst- en hexvoorbeeld onder de resultaten: %r" % items)
 
-        for taal in TALEN + [t for t in PLAATJES if t not in TALEN]:
+        for taal in TALEN:
             d.js("zetTaal(arguments[0]);", taal)
             for breed, hoog in MATEN:
                 zet_maat(d, breed, hoog)
                 for soort in ("hex", "tekst"):
                     toon_item(d, per_soort[soort], soort)
-                    fouten = d.js(overloop) if taal in TALEN else []
+                    fouten = d.js(overloop)
                     if soort == "hex" and not d.js("var p = document.querySelector('#voorbeeld > pre.hex'); return p.scrollWidth <= p.clientWidth;"):
                         fouten.append("de regel van de hexdump past niet in het detailvak")
                     if fouten:
                         fout("%s %dx%d, %svoorbeeld:\n  %s" % (taal, breed, hoog, soort, "\n  ".join(fouten)))
+                d.klik("#knop-raster")
+                fouten = d.js(overloop)
+                d.klik("#knop-lijst")
+                if fouten:
+                    fout("%s %dx%d, raster:\n  %s" % (taal, breed, hoog, "\n  ".join(fouten)))
                 if args.plaatje and taal in PLAATJES and (breed, hoog) == MATEN[0]:
                     wacht("geen melding meer", lambda: d.js("return $('toast').classList.contains('verborgen');"), 10)
                     time.sleep(0.3)  # the last frame reaches the X server

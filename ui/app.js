@@ -903,7 +903,7 @@ function tegelEl(it) {
     on: { click: function () { toonDetails(it); } }
   }, duim,
     el("label", { class: "tegel-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
-    el("div", { class: "tegel-naam" }, naamEl(it.naam)),
+    el("div", { class: "tegel-naam", title: schoon(it.naam) }, naamEl(it.naam)),
     el("div", { class: "zacht klein" }, el("span", { class: "bol st-" + toonStaat(it) }), " " + grootte(it.grootte)));
   if (duimbaar(it)) vraagDuim(it, duim);
   return tegel;
@@ -1684,6 +1684,10 @@ function bindStatisch() {
   $("knop-strip-stop").addEventListener("click", stopScan);
   $("knop-bekijk-nu").addEventListener("click", function () { toonScherm("resultaten"); laadResultaten(false); });
   $("knop-bekijk").addEventListener("click", function () { toonScherm("scan"); });
+  window.addEventListener("resize", function () {
+    var hex = document.querySelector("#voorbeeld > pre.hex");
+    if (hex) { hex.style.fontSize = ""; pasHexIn(hex); }
+  });
   $("zoek").addEventListener("input", function () {
     clearTimeout(intern.zoekTimer);
     intern.zoekTimer = setTimeout(function () { st.filter.zoek = $("zoek").value; opnieuwLaden(); }, 250);

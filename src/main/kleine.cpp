@@ -58,24 +58,28 @@ Uitslag opdracht_herstart_beheerder(const Omgeving& omgeving, const Oproep& opro
         while (n < l.size() && (static_cast<unsigned char>(l[n]) & 0xC0) == 0x80) ++n;
         args = {"--schijf", l.substr(0, n)};
     }
-    if (!platform::start_als_beheerder(*programma, args)) return tl::unexpected(std::string(GEWEIGERD));
+    switch (platform::start_als_beheerder(*programma, args)) {
+        case platform::Verhoging::Onmogelijk: return tl::unexpected(std::string(NIET_HIER));
+        case platform::Verhoging::Geweigerd: return tl::unexpected(std::string(GEWEIGERD));
+        case platform::Verhoging::Gestart: break;
+    }
     // The elevated copy runs; this one ends. When the loop cannot be asked, end here and now.
     if (!omgeving.venster || !omgeving.venster->beeindig(0)) std::exit(0);
     return nullptr;
 }
 
-Uitslag opdracht_open_map(const Omgeving&, const Oproep& oproep) {
+Uitslag opdracht_open_map(const Omgeving& omgeving, const Oproep& oproep) {
     auto pad = Lezer(oproep).verplicht<std::string>("pad");
     if (!pad) return tl::unexpected(pad.error());
     // One argument, no shell. A path that starts with "-" would be read as an option by xdg-open.
-    platform::open_in_verkenner(!pad->empty() && pad->front() == '-' ? "./" + *pad : *pad);
+    omgeving.open_in_verkenner(!pad->empty() && pad->front() == '-' ? "./" + *pad : *pad);
     return nullptr;
 }
 
-Uitslag opdracht_open_link(const Omgeving&, const Oproep& oproep) {
+Uitslag opdracht_open_link(const Omgeving& omgeving, const Oproep& oproep) {
     auto url = Lezer(oproep).verplicht<std::string>("url");
     if (!url) return tl::unexpected(url.error());
-    if (url->rfind("https://", 0) == 0) platform::open_in_verkenner(*url);
+    if (url->rfind("https://", 0) == 0) omgeving.open_in_verkenner(*url);
     return nullptr;
 }
 

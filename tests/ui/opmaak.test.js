@@ -10,10 +10,14 @@ const lijst = vondsten.concat([
 ]);
 const opzet = (taal) => voorbeeldOpzet({ vondsten: lijst, opslag: { nv_taal: taal }, viewport: { width: 1000, height: 680 } });
 
-async function resultatenMetHex(p) {
+async function resultatenMetHex(p, tijdensScan) {
   await p.klik('[data-kaart="schijf:E"]');
   await p.klik("#knop-start");
   await p.rust();
+  await p.stuur("voortgang", { fase: "diep", promille: 420, gevonden: lijst.length, tekst: "" });
+  await p.klik("#knop-bekijk-nu");
+  await p.rust();
+  if (tijdensScan) await tijdensScan();
   await p.stuur("scan_klaar", { aantal: lijst.length, fout: null, gestopt: false, seconden: 75 });
   await p.rust();
   await p.tik(8000);  // the end-of-scan toast has gone
@@ -24,12 +28,25 @@ async function resultatenMetHex(p) {
 // The rule itself is in overloop.js, shared with the real-window test.
 for (const taal of TALEN) {
   test(`${taal}: titelbalk en resultaten passen op 1000 en 1240 px`, async (p) => {
-    await resultatenMetHex(p);
-    for (const [breed, hoog] of [[1000, 680], [1240, 800]]) {
-      await p.page.setViewportSize({ width: breed, height: hoog });
-      await p.rust();
-      assert.deepStrictEqual(await meetIn(p.page), [], `${taal} op ${breed}x${hoog}`);
-    }
+    const maten = [[1000, 680], [1240, 800]];
+    const meet = async (wat) => {
+      for (const [breed, hoog] of maten) {
+        await p.page.setViewportSize({ width: breed, height: hoog });
+        await p.rust();
+        assert.deepStrictEqual(await meetIn(p.page), [], `${taal} op ${breed}x${hoog}, ${wat}`);
+      }
+      maten.reverse();
+    };
+    await resultatenMetHex(p, async () => {
+      assert.ok(await p.zichtbaar("#strip"));
+      await meet("tijdens de scan");
+    });
+    await meet("lijst");
+    await p.klik("#knop-raster");
+    await p.rust();
+    await meet("raster");
+    await p.klik("#knop-lijst");
+    await p.rust();
     // a hex line shows all of its 16 bytes in the details pane
     const hex = await p.page.$eval("#voorbeeld pre.hex", (e) => ({ past: e.scrollWidth <= e.clientWidth, tekst: e.textContent }));
     assert.ok(hex.past, "the hex dump needs a wider pane");

@@ -9,11 +9,8 @@
 (function (wortel) {
   "use strict";
   var MAG_AFKAPPEN = [
-    ".tab > span", ".van", ".pil",
-    "#strip-tekst", ".res-info", ".sel-tekst",
-    ".soortnaam", ".boomnaam",
-    ".rij-item .naam", ".rij-item > .k-map", ".tegel-naam",
-    ".kop button > span:first-child"
+    ".tab > span", ".sel-tekst", ".soortnaam", ".boomnaam",
+    ".rij-item .naam", ".rij-item > .k-map", ".tegel-naam"
   ].join(", ");
   var VAST = ["#v-min", "#v-max", "#v-sluit", "#taalkeuze"];
 
