@@ -78,6 +78,19 @@ std::vector<uint8_t> png() {
     return d;
 }
 
+// The header of a raw PSD of one channel, 1024 rows of `breedte` bytes: 40 + 1024 x breedte long.
+std::vector<uint8_t> psd_rauw(uint32_t breedte) {
+    std::vector<uint8_t> psd(64, 0);
+    std::string kop = "8BPS";
+    std::copy(kop.begin(), kop.end(), psd.begin());
+    psd[5] = 1;   // version 1
+    psd[13] = 1;  // 1 channel
+    psd[16] = 0x04;  // height 1024 (0x00000400)
+    for (int i = 0; i < 4; ++i) psd[18 + i] = static_cast<uint8_t>(breedte >> (8 * (3 - i)));
+    psd[23] = 8;  // depth 8; colour, resources, layers: empty; compression 0
+    return psd;
+}
+
 struct Uitkomst {
     std::vector<Vondst> lijst;
     std::vector<std::pair<Voortgang, std::vector<Vondst>>> meldingen;
@@ -211,16 +224,7 @@ TEST(DiepeScan, OverslaanBinnenGevondenBestanden) {
 TEST(DiepeScan, GrootBestandVerbergtNietsEnBekendePlekkenWordenOvergeslagen) {
     // A PSD of 600 MiB (raw, 1 channel of 614400 x 1024 bytes) hides nothing inside it.
     Schaars s(700 * 1048576ULL);
-    std::vector<uint8_t> psd(64, 0);
-    std::string kop = "8BPS";
-    std::copy(kop.begin(), kop.end(), psd.begin());
-    psd[5] = 1;       // version 1
-    psd[13] = 1;      // 1 channel
-    psd[16] = 0x04;   // height 1024 (0x00000400)
-    psd[19] = 0x09;   // width 614400 (0x00096000)
-    psd[20] = 0x60;
-    psd[23] = 8;      // depth 8; colour, resources, layers: empty; compression 0
-    s.bestand->plant(0, psd);
+    s.bestand->plant(0, psd_rauw(614400));
     s.bestand->plant(100 * 1048576, jpeg(500));
     s.bestand->plant(200 * 1048576, jpeg(500));
     BekendePlekken bekend{200 * 1048576};
@@ -229,6 +233,21 @@ TEST(DiepeScan, GrootBestandVerbergtNietsEnBekendePlekkenWordenOvergeslagen) {
     EXPECT_EQ(u.lijst[0].grootte, 40ULL + 614400 * 1024);
     EXPECT_EQ(u.lijst[0].naam, "PSD_00001.psd");
     EXPECT_EQ(*u.lijst[1].plek, 100u * 1048576);
+}
+
+TEST(DiepeScan, GrootBestandLaatGeenGroteBestandenInZichBeginnen) {
+    // Large files overlapping a large file found before them are not listed (a sparse image would
+    // give one per block); the small ones inside it are, and a large one after its end is too.
+    const uint64_t mib = 1048576;
+    Schaars s(1400 * mib);
+    s.bestand->plant(0, psd_rauw(614400));                // 600 MiB
+    s.bestand->plant(100 * mib, psd_rauw(614400));        // inside it, running beyond it
+    s.bestand->plant(200 * mib, jpeg(500));               // inside it, small
+    s.bestand->plant(300 * mib, psd_rauw(524288 + 1));    // inside it, wholly
+    s.bestand->plant(600 * mib + 4096, psd_rauw(614400)); // after it
+    auto u = scan(s.bron, 4096);
+    EXPECT_EQ(plekken(u.lijst), (std::vector<uint64_t>{0, 200 * mib, 600 * mib + 4096}));
+    EXPECT_EQ(u.lijst[2].naam, "PSD_00002.psd");
 }
 
 TEST(DiepeScan, BestandVoorbijHetEindeTeltNiet) {

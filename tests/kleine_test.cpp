@@ -37,8 +37,8 @@ std::string lees_tekst(const fs::path& pad) {
 }
 
 // Waits for a file that a program not waited for writes; empty when it does not come.
-std::string wacht_op(const fs::path& pad, std::chrono::milliseconds tijd = std::chrono::milliseconds(5000)) {
-    auto eind = std::chrono::steady_clock::now() + tijd;
+std::string wacht_op(const fs::path& pad) {
+    auto eind = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < eind) {
         if (fs::exists(pad)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -97,34 +97,43 @@ TEST(HerstartBeheerder, GeslaagdEindigtMetNul) {
 }
 
 TEST(OpenMapEnLink, EenArgumentZonderShell) {
+    struct Geval {
+        const char* opdracht;
+        json args;
+        const char* verwacht;  // the one argument handed on; nullptr: nothing started
+    };
+    const Geval gevallen[] = {
+        {"open_map", {{"pad", "/tmp/map met $(spaties); en `tekens`"}}, "/tmp/map met $(spaties); en `tekens`"},
+        {"open_map", {{"pad", "-v"}}, "./-v"},
+        {"open_link", {{"url", "https://norviplan.example/a?b=c&d"}}, "https://norviplan.example/a?b=c&d"},
+        {"open_link", {{"url", "http://norviplan.example/"}}, nullptr},
+        {"open_link", {{"url", "HTTPS://norviplan.example/"}}, nullptr},
+        {"open_link", {{"url", " https://x"}}, nullptr},
+    };
+    // What each command hands to the file manager, recorded as it is called.
+    {
+        proef::Programma p;
+        std::vector<std::string> geopend;
+        p.omgeving.open_in_verkenner = [&](const std::string& arg) { geopend.push_back(arg); };
+        for (const auto& g : gevallen) {
+            geopend.clear();
+            auto u = p.roep(g.opdracht, g.args.dump());
+            ASSERT_TRUE(u.has_value());
+            EXPECT_EQ(*u, json(nullptr));
+            EXPECT_EQ(geopend, g.verwacht ? std::vector<std::string>{g.verwacht} : std::vector<std::string>{}) << g.args;
+        }
+    }
+    // The real road: xdg-open gets that text as its one argument, through no shell.
     StandIns standins;
     const auto uit = standins / "uit";
     standins.programma("xdg-open", "printf '%s|' \"$@\" > '" + uit.string() + ".tmp'; mv '" + uit.string() + ".tmp' '" +
                                        uit.string() + "'");
     proef::Programma p;
-    struct Geval {
-        const char* opdracht;
-        json args;
-        const char* verwacht;  // nullptr: nothing started
-    };
-    const Geval gevallen[] = {
-        {"open_map", {{"pad", "/tmp/map met $(spaties); en `tekens`"}}, "/tmp/map met $(spaties); en `tekens`|"},
-        {"open_map", {{"pad", "-v"}}, "./-v|"},
-        {"open_link", {{"url", "https://norviplan.example/a?b=c&d"}}, "https://norviplan.example/a?b=c&d|"},
-        {"open_link", {{"url", "http://norviplan.example/"}}, nullptr},
-        {"open_link", {{"url", "HTTPS://norviplan.example/"}}, nullptr},
-        {"open_link", {{"url", " https://x"}}, nullptr},
-    };
     for (const auto& g : gevallen) {
+        if (!g.verwacht) continue;
         fs::remove(uit);
-        auto u = p.roep(g.opdracht, g.args.dump());
-        ASSERT_TRUE(u.has_value());
-        EXPECT_EQ(*u, json(nullptr));
-        if (g.verwacht) {
-            EXPECT_EQ(wacht_op(uit), g.verwacht) << g.args;
-        } else {
-            EXPECT_EQ(wacht_op(uit, std::chrono::milliseconds(400)), "") << g.args;
-        }
+        ASSERT_TRUE(p.roep(g.opdracht, g.args.dump()).has_value());
+        EXPECT_EQ(wacht_op(uit), std::string(g.verwacht) + "|") << g.args;
     }
 }
 

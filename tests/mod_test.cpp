@@ -21,6 +21,15 @@ TEST(SoortVan, TabelEnRanden) {
     for (const auto& g : gevallen) EXPECT_EQ(soort_van(g.ext), g.soort) << g.ext;
 }
 
+TEST(ExtensieVan, TabelEnRanden) {
+    const std::pair<const char*, const char*> gevallen[] = {
+        {"foto.JPG", "jpg"},     {"a.b.Tar", "tar"},          {".profiel", ""},         {"geen_punt", ""},
+        {"eind.", ""},           {"x.abcdefgh", "abcdefgh"},  {"x.abcdefghi", ""},      {"x.\xC3\x84" "B", "\xC3\x84" "b"},
+        {"x.a", "a"},
+    };
+    for (const auto& [naam, ext] : gevallen) EXPECT_EQ(extensie_van(naam), ext) << naam;
+}
+
 TEST(BeginPastBijSoort, TabelEnRanden) {
     using B = std::vector<uint8_t>;
     auto tekst = [](std::string_view s) { return B(s.begin(), s.end()); };
@@ -55,23 +64,6 @@ TEST(BeginPastBijSoort, TabelEnRanden) {
         {"abcdefgh", tekst("PK"), 2},
     };
     for (const auto& g : gevallen) EXPECT_EQ(begin_past_bij_soort(g.ext, g.kop), g.uit) << g.ext;
-}
-
-TEST(KloonVondst, BlijftGeldigNaHetOrigineel) {
-    Vondst kopie;
-    {
-        auto origineel = std::make_unique<Vondst>();
-        origineel->naam = "foto.jpg";
-        origineel->plek = 4096;
-        origineel->inhoud = Stukken{{{true, 10, 3}, {false, 0, 2}}, 4096, 20000, 12000};
-        kopie = kloon_vondst(*origineel);
-    }
-    EXPECT_EQ(kopie.naam, "foto.jpg");
-    EXPECT_EQ(kopie.plek, 4096u);
-    const auto& stukken = std::get<Stukken>(kopie.inhoud);
-    ASSERT_EQ(stukken.stukken.size(), 2u);
-    EXPECT_EQ(stukken.stukken[1], (Stuk{false, 0, 2}));
-    EXPECT_EQ(stukken.geldig, 12000u);
 }
 
 TEST(Woorden, HeenEnTerug) {

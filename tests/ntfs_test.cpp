@@ -71,9 +71,12 @@ TEST(Fixups, HerstelAlleenEenHeelRecord) {
     EXPECT_EQ(goed[510], 0xAA);
     EXPECT_EQ(goed[1023], 0xDD);
 
-    auto gescheurd = leeg_record();
-    gescheurd[1022] = 0x00;  // the second stride was written by another write
-    EXPECT_FALSE(kern::fixups_toepassen(gescheurd));
+    // A stride written by another write: either byte of its end differs from the sequence number.
+    for (size_t plek : {510, 511, 1022, 1023}) {
+        auto gescheurd = leeg_record();
+        gescheurd[plek] = 0x00;
+        EXPECT_FALSE(kern::fixups_toepassen(gescheurd)) << plek;
+    }
 
     auto te_veel = leeg_record();
     te_veel[6] = 4;  // claims three strides in 1024 bytes

@@ -108,6 +108,17 @@ TEST(Partities, GptRanden) {
         zet_u32(d, 512 + 80, 1000);
         EXPECT_EQ(van_bytes(d).size(), 2u);
     }
+    // The cap is 256 entries: a copy of the first entry in slot 256 is read, one in slot 257 is not.
+    {
+        auto d = gpt_kopie();
+        zet_u32(d, 512 + 80, 1000);
+        std::memcpy(&d[1024 + 255 * 128], &d[1024], 128);
+        std::memcpy(&d[1024 + 256 * 128], &d[1024], 128);
+        auto lijst = van_bytes(d);
+        ASSERT_EQ(lijst.size(), 3u);
+        EXPECT_EQ(lijst[2].nr, 256u);
+        EXPECT_EQ(lijst[2].begin, lijst[0].begin);
+    }
     // Entry size 64 is taken as 128: the same two entries.
     {
         auto d = gpt_kopie();

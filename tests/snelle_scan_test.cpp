@@ -330,3 +330,60 @@ TEST(SnelleScan, EenMapDieZijnEigenOuderIsStoptNa64Namen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every field of a result, its data included, as one line: two walks agree when their lines do.
+std::string volledig(const kern::Vondst& v) {
+    std::string inhoud;
+    if (const auto* t = std::get_if<kern::InTabel>(&v.inhoud)) inhoud = fmt::format("tabel {}", fmt::join(t->bytes, ","));
+    if (const auto* s = std::get_if<kern::Stukken>(&v.inhoud)) {
+        inhoud = fmt::format("stukken {} {} {}", s->clustergrootte, s->grootte, s->geldig);
+        for (const auto& st : s->stukken) inhoud += fmt::format(" {}:{}:{}", st.aanwezig, st.lcn, st.aantal);
+    }
+    if (const auto* m = std::get_if<kern::Melding>(&v.inhoud)) inhoud = "melding " + m->tekst;
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", v.naam, v.map, v.ext, v.opm, v.grootte, v.gewijzigd,
+                       static_cast<int>(v.staat), static_cast<int>(v.herkomst), static_cast<int>(v.soort), v.intact,
+                       v.plek ? std::to_string(*v.plek) : "-", inhoud);
+}
+
+// The batches of the file table are parsed on several threads and taken over in order: the results
+// and the reports are those of one reader taking them one after another, on a file table of several
+// batches with folders, deleted folders, files in and out of their records, and files in use.
+TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    // 4096-byte records: 1024 to a batch, so this table takes three.
+    auto beeld = ntfs_hulp::bouw_volume(
+        map.pad, "lezers",
+        {"for d in $(seq 1 8); do mkdir -p map$d/diep; for i in $(seq 1 280); do head -c $(( (i * 7919 + d) % 2500 + 1 )) "
+         "/dev/urandom > map$d/b$i.dat; done; echo $d > map$d/diep/x.txt; done",
+         "for d in $(seq 1 8); do rm map$d/b*[13579].dat; done; rm -r map3 map7"},
+        96, "", "-s 4096");
+    auto bron = ntfs_hulp::open_beeld(beeld);
+    auto volume = kern::ntfs_open(bron);
+    ASSERT_TRUE(volume) << volume.error();
+    for (bool ook_bestaand : {false, true}) {
+        std::atomic<bool> stop{false};
+        auto loop = [&](unsigned lezers, std::vector<std::string>& meldingen) {
+            std::vector<std::string> uit;
+            for (const auto& v : kern::snelle_scan(*volume, bron, ook_bestaand, stop,
+                                                    [&](kern::Voortgang p, std::vector<kern::Vondst>) {
+                                                        meldingen.push_back(fmt::format("{} {} {} {}", p.fase, p.promille,
+                                                                                        p.gevonden, p.tekst));
+                                                    },
+                                                    lezers))
+                uit.push_back(volledig(v));
+            return uit;
+        };
+        std::vector<std::string> een_meldingen, acht_meldingen;
+        auto een = loop(1, een_meldingen);
+        auto acht = loop(8, acht_meldingen);
+        EXPECT_GT(een.size(), 1100u);
+        EXPECT_EQ(een_meldingen.size(), 3u);
+        EXPECT_EQ(een, acht) << ook_bestaand;
+        EXPECT_EQ(een_meldingen, acht_meldingen);
+    }
+}
+
+}  // namespace

@@ -53,7 +53,9 @@ TEST(Info, StartRegels) {
         EXPECT_EQ(info["start_vernietig"], g.vernietig) << json(g.args);
     }
     auto info = norvi::start_info({"p"}, true);
-    EXPECT_EQ(info["soorten"].get<std::string>().size(), 196u);
+    EXPECT_EQ(info["soorten"],
+              "JPG, PNG, GIF, BMP, WEBP, TIFF, RAW (CR2/CR3/NEF/ARW/DNG), HEIC, PSD/PSB, PDF, AI, EPS, DOCX, XLSX, PPTX, "
+              "ODT, IDML, ZIP, EPUB, DOC, XLS, PPT, MSG, 7Z, MP4, MOV, M4A, 3GP, MKV, WEBM, AVI, WAV, MP3");
     EXPECT_EQ(info.dump().substr(0, 40), R"({"beheerder":true,"soorten":"JPG, PNG, G)");
     EXPECT_EQ(info["versie"], "0.1.0");
 }
@@ -66,12 +68,15 @@ TEST(Info, AlsOpdrachtMetHetEchteBeheerderAntwoord) {
     EXPECT_EQ((*u)["start_schijf"], "e");
 }
 
-TEST(ZetTitel, AltijdGeslaagd) {
+TEST(ZetTitel, ProductEnVersieEnEenWeigeringIsGeenFout) {
     proef::NepVenster venster;
     EXPECT_TRUE(norvi::zet_titel(venster));
     EXPECT_EQ(venster.titels, Lijst{"NorviSalv 0.1.0"});
-    venster.hoofdvenster = false;
-    EXPECT_TRUE(norvi::zet_titel(venster));
+    // A window that refuses the title does not turn the start-up step into a failure.
+    proef::NepVenster weigert;
+    weigert.hoofdvenster = false;
+    EXPECT_TRUE(norvi::zet_titel(weigert));
+    EXPECT_TRUE(weigert.titels.empty());
 }
 
 TEST(TweedeStart, PadenInVolgordeEnAbsoluut) {

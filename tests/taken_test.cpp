@@ -99,21 +99,30 @@ TEST(ScanTaak, KopieVanEenVolumeEnVanEenPartitie) {
 TEST(ScanTaak, MeldVoortgangRemtLegeMeldingen) {
     proef::Programma p;
     auto& t = *p.omgeving.toestand;
-    auto laatst = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    norvi::meld_voortgang(t, *p.venster, {"diep", 10, 0, ""}, {}, laatst);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    norvi::meld_voortgang(t, *p.venster, {"diep", 20, 0, ""}, {}, laatst);  // dropped
-    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, {}, laatst);  // always sent
+    // A clock moved by hand: the rule is "more than 250 ms since the last report".
+    norvi::Tijdstip nu{std::chrono::hours(1)};
+    const norvi::Klokfunctie klok = [&nu] { return nu; };
+    auto na = [&](int ms) { nu += std::chrono::milliseconds(ms); };
+    auto laatst = nu - std::chrono::seconds(1);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 10, 0, ""}, {}, laatst, klok);
+    na(100);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 20, 0, ""}, {}, laatst, klok);  // dropped
+    na(150);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 30, 0, ""}, {}, laatst, klok);  // 250 ms: still dropped
+    na(1);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 40, 0, ""}, {}, laatst, klok);  // 251 ms: sent
+    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, {}, laatst, klok);  // always sent
     std::vector<kern::Vondst> partij(3);
-    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, std::move(partij), laatst);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, std::move(partij), laatst, klok);
     std::vector<kern::Vondst> nog(2);
-    norvi::meld_voortgang(t, *p.venster, {"diep", 1000, 0, ""}, std::move(nog), laatst);
+    norvi::meld_voortgang(t, *p.venster, {"diep", 500, 0, ""}, std::move(nog), laatst, klok);  // a batch: at once
     auto alles = gebeurtenissen(*p.venster);
-    ASSERT_EQ(alles.size(), 4u);
+    ASSERT_EQ(alles.size(), 5u);
     EXPECT_EQ(alles[0].second["promille"], 10);
-    EXPECT_EQ(alles[1].second["promille"], 1000);
-    EXPECT_EQ(alles[2].second["gevonden"], 3);
-    EXPECT_EQ(alles[3].second["gevonden"], 5);
+    EXPECT_EQ(alles[1].second["promille"], 40);
+    EXPECT_EQ(alles[2].second["promille"], 1000);
+    EXPECT_EQ(alles[3].second["gevonden"], 3);
+    EXPECT_EQ(alles[4].second["gevonden"], 5);
     auto lijst = t.vondsten.kopie();
     for (size_t i = 0; i < lijst.size(); ++i) EXPECT_EQ(lijst[i].id, i + 1);
 }

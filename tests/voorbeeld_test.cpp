@@ -273,10 +273,10 @@ TEST(VoorbeeldBeurten, NieuwereVragenHalenOudereIn) {
         EXPECT_TRUE(b.has_value());
         vierde_begonnen = true;
     });
-    while (beurten.gevraagd() < 4) std::this_thread::yield();
+    // Once it waits it cannot have begun: only a turn given back lets it go on.
+    while (beurten.wachtend() < 1) std::this_thread::yield();
     EXPECT_TRUE(lopend.front().ingehaald());
     EXPECT_FALSE(std::next(lopend.begin())->ingehaald());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(vierde_begonnen);
     lopend.pop_front();
     vierde.join();

@@ -136,7 +136,8 @@ tl::expected<size_t, OsFout> lees_op(const Bron& bron, uint64_t offset, std::spa
     if (offset >= bron.lengte || buffer.empty()) return size_t{0};
     uint64_t n = std::min<uint64_t>(buffer.size(), bron.lengte - offset);
     uint64_t pos = bron.begin + offset;  // begin + lengte <= eind, so no overflow
-    std::lock_guard<std::mutex> slot(bron.bestand->slot);
+    std::unique_lock<std::mutex> slot(bron.bestand->slot, std::defer_lock);
+    if (bron.bestand->met_slot()) slot.lock();
     uint64_t eind = pos + n;
     eind = std::min(bron.eind, eind % EENHEID == 0 ? eind : eind + (EENHEID - eind % EENHEID));
     uint64_t start = pos - pos % EENHEID;

@@ -21,13 +21,16 @@ namespace kern {
 
 using platform::OsFout;
 
-// What a Bron reads from: the one handle all copies share, behind its lock. The platform's file is
+// What a Bron reads from: the one handle all copies share, behind its lock where reads need one. The platform's file is
 // the real one; tests and fuzz targets put bytes in memory or inject read failures behind it.
 class BronBestand {
 public:
     virtual ~BronBestand() = default;
     // Read from pos until buf is full or the data ends; the count read, or the error.
     virtual tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) = 0;
+    // Whether reads must wait for each other: not for a file read at explicit positions, so that
+    // the scans can keep several reads in flight.
+    virtual bool met_slot() const { return true; }
     std::mutex slot;
 };
 
@@ -35,6 +38,7 @@ class PlatformBestand final : public BronBestand {
 public:
     explicit PlatformBestand(platform::Bestand bestand) : bestand_(std::move(bestand)) {}
     tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override;
+    bool met_slot() const override { return false; }
     const platform::Bestand& handvat() const { return bestand_; }
 
 private:

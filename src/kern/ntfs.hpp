@@ -77,7 +77,9 @@ bool cluster_bezet(const NtfsVolume& volume, uint64_t cluster);
 // Every deleted file the file table still describes (and, with ook_bestaand, those in use), in
 // record order, judged against the bitmap. Progress goes to melder with empty batches; the results
 // are only returned. A set stop flag ends the walk at the next batch; what was found is still judged.
+// The batches are read and parsed by `lezers` threads (0: as many as the machine's cores, at most 8)
+// and taken over in order, so the outcome is that of one walk whatever the number.
 std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool ook_bestaand,
-                                const std::atomic<bool>& stop, const ScanMelder& melder);
+                                const std::atomic<bool>& stop, const ScanMelder& melder, unsigned lezers = 0);
 
 }  // namespace kern

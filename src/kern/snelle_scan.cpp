@@ -1,14 +1,20 @@
 // The quick scan: one walk over the file table in 4 MiB batches of records, then the judgement of
 // every deleted file against the volume bitmap.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
 #include "kern/ntfs.hpp"
+#include "kern/parallel.hpp"
 #include "kern/tekst.hpp"
 
 namespace kern {
@@ -20,6 +26,8 @@ constexpr uint64_t WORTEL = 5;
 constexpr uint64_t NUMMER_MASKER = 0x0000FFFFFFFFFFFFULL;
 constexpr size_t MAX_MAPNAMEN = 64;
 constexpr uint8_t DOS_NAAMRUIMTE = 2;
+// First-cluster reads in flight at once: enough to keep a disk's queue full.
+constexpr unsigned GELIJKTIJDIGE_KOPPEN = 32;
 
 // A stretch of the file table that lies on the volume in one piece and inside the source.
 struct Strook {
@@ -121,12 +129,13 @@ private:
     uint64_t bits_tussen(uint64_t van, uint64_t tot) const {
         const auto& bm = *volume_.bitmap;
         uint64_t n = 0;
-        while (van < tot && van % 8) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
+        auto bit = [&](uint64_t c) -> uint64_t { return (bm[static_cast<size_t>(c / 8)] >> (c % 8)) & 1; };
+        for (; van < tot && van % 8; ++van) n += bit(van);
         while (van + 8 <= tot) {
             n += static_cast<uint64_t>(std::popcount(bm[static_cast<size_t>(van / 8)]));
             van += 8;
         }
-        while (van < tot) n += (bm[static_cast<size_t>(van / 8)] >> (van++ % 8)) & 1;
+        for (; van < tot; ++van) n += bit(van);
         return n;
     }
 
@@ -180,6 +189,64 @@ int64_t naar_unix(uint64_t filetime) {
     return static_cast<int64_t>(filetime / 10000000) - 11644473600LL;
 }
 
+// What the records of one batch gave, in record order: the batches are parsed on several threads and
+// their outcomes taken over in batch order, so the tables end up as one walk in record order makes them.
+struct PartijUitkomst {
+    std::vector<std::pair<uint64_t, MapInfo>> mappen;
+    std::vector<std::pair<uint64_t, Attribuut>> uitbreidingen;  // base record number, piece
+    std::vector<Kandidaat> kandidaten;
+};
+
+void verwerk(std::span<uint8_t> record, uint64_t nummer, bool ook_bestaand, PartijUitkomst& uit) {
+    if (!fixups_toepassen(record)) return;
+    uint16_t vlaggen = lees_u16_le(record, 22);
+    bool in_gebruik = vlaggen & 0x0001;
+    bool is_map = vlaggen & 0x0002;
+    uint64_t basis = lees_u64_le(record, 32) & NUMMER_MASKER;
+    if (basis != 0) {
+        if (in_gebruik) return;
+        for (Attribuut& a : attributen(record))
+            if (a.code == ATTR_DATA && a.naamloos && a.niet_resident) uit.uitbreidingen.emplace_back(basis, std::move(a));
+        return;
+    }
+    // A file in use that is not asked for can become nothing: spare its parse.
+    if (in_gebruik && !is_map && !ook_bestaand) return;
+    uint16_t volgnummer = lees_u16_le(record, 16);
+    std::optional<std::string> naam;
+    uint64_t ouder = 0;
+    uint8_t naamruimte = 0;
+    Kandidaat k;
+    for (Attribuut& a : attributen(record)) {
+        if (a.code == ATTR_STANDAARD && !a.niet_resident && a.waarde.size() >= 16) {
+            k.gewijzigd = naar_unix(lees_u64_le(a.waarde, 8));
+        } else if (a.code == ATTR_LIJST) {
+            k.heeft_lijst = true;
+        } else if (a.code == ATTR_NAAM && !a.niet_resident && a.waarde.size() >= 66) {
+            uint64_t n = a.waarde[64];
+            if (a.waarde.size() < 66 + 2 * n) continue;
+            uint8_t ruimte = a.waarde[65];
+            if (!naam || (naamruimte == DOS_NAAMRUIMTE && ruimte != DOS_NAAMRUIMTE)) {
+                naam = utf16le_naar_utf8(std::span<const uint8_t>(a.waarde).subspan(66, static_cast<size_t>(2 * n)));
+                ouder = lees_u64_le(a.waarde, 0);
+                naamruimte = ruimte;
+            }
+        } else if (a.code == ATTR_DATA && a.naamloos && !k.data) {
+            k.data = std::move(a);
+        }
+    }
+    if (!naam) return;
+    if (is_map) {
+        uit.mappen.emplace_back(nummer, MapInfo{std::move(*naam), ouder, volgnummer, in_gebruik});
+        return;
+    }
+    if (!ook_bestaand && in_gebruik) return;
+    k.naam = std::move(*naam);
+    k.ouder = ouder;
+    k.nummer = nummer;
+    k.in_gebruik = in_gebruik;
+    uit.kandidaten.push_back(std::move(k));
+}
+
 struct Walk {
     const NtfsVolume& volume;
     bool ook_bestaand;
@@ -188,56 +255,73 @@ struct Walk {
     std::vector<Kandidaat> kandidaten;
     std::unordered_map<uint64_t, std::string> paden;  // parent reference -> rebuilt path
 
-    void verwerk(std::span<uint8_t> record, uint64_t nummer) {
-        if (!fixups_toepassen(record)) return;
-        uint16_t vlaggen = lees_u16_le(record, 22);
-        bool in_gebruik = vlaggen & 0x0001;
-        bool is_map = vlaggen & 0x0002;
-        uint64_t basis = lees_u64_le(record, 32) & NUMMER_MASKER;
-        if (basis != 0) {
-            if (in_gebruik) return;
-            for (Attribuut& a : attributen(record))
-                if (a.code == ATTR_DATA && a.naamloos && a.niet_resident) uitbreidingen[basis].push_back(std::move(a));
-            return;
-        }
-        // A file in use that is not asked for can become nothing: spare its parse.
-        if (in_gebruik && !is_map && !ook_bestaand) return;
-        uint16_t volgnummer = lees_u16_le(record, 16);
-        std::optional<std::string> naam;
-        uint64_t ouder = 0;
-        uint8_t naamruimte = 0;
-        Kandidaat k;
-        for (Attribuut& a : attributen(record)) {
-            if (a.code == ATTR_STANDAARD && !a.niet_resident && a.waarde.size() >= 16) {
-                k.gewijzigd = naar_unix(lees_u64_le(a.waarde, 8));
-            } else if (a.code == ATTR_LIJST) {
-                k.heeft_lijst = true;
-            } else if (a.code == ATTR_NAAM && !a.niet_resident && a.waarde.size() >= 66) {
-                uint64_t n = a.waarde[64];
-                if (a.waarde.size() < 66 + 2 * n) continue;
-                uint8_t ruimte = a.waarde[65];
-                if (!naam || (naamruimte == DOS_NAAMRUIMTE && ruimte != DOS_NAAMRUIMTE)) {
-                    naam = utf16le_naar_utf8(std::span<const uint8_t>(a.waarde).subspan(66, static_cast<size_t>(2 * n)));
-                    ouder = lees_u64_le(a.waarde, 0);
-                    naamruimte = ruimte;
-                }
-            } else if (a.code == ATTR_DATA && a.naamloos && !k.data) {
-                k.data = std::move(a);
-            }
-        }
-        if (!naam) return;
-        if (is_map) {
-            mappen[nummer] = MapInfo{std::move(*naam), ouder, volgnummer, in_gebruik};
-            return;
-        }
-        if (!ook_bestaand && in_gebruik) return;
-        k.naam = std::move(*naam);
-        k.ouder = ouder;
-        k.nummer = nummer;
-        k.in_gebruik = in_gebruik;
-        kandidaten.push_back(std::move(k));
+    void neem_over(PartijUitkomst&& partij) {
+        for (auto& [nummer, map] : partij.mappen) mappen[nummer] = std::move(map);
+        for (auto& [basis, stuk] : partij.uitbreidingen) uitbreidingen[basis].push_back(std::move(stuk));
+        if (kandidaten.empty()) kandidaten = std::move(partij.kandidaten);
+        else std::move(partij.kandidaten.begin(), partij.kandidaten.end(), std::back_inserter(kandidaten));
     }
 };
+
+// One batch of the walk: its first record, its record count, where the walk goes on after it (past a
+// gap of the file table), and the first stretch that may reach it. The plan is known before a byte
+// is read, so the batches can be read and parsed at once and still be taken in order.
+struct Partij {
+    uint64_t klaar = 0;
+    uint64_t aantal = 0;
+    uint64_t daarna = 0;
+    size_t strook = 0;
+};
+
+std::vector<Partij> partijen_van(const std::vector<Strook>& stroken, uint64_t totaal, uint64_t per_partij, uint64_t rg) {
+    std::vector<Partij> uit;
+    uint64_t klaar = 0;
+    size_t strook = 0;  // first stretch that may still reach the current batch
+    while (klaar < totaal) {
+        Partij p;
+        p.klaar = klaar;
+        p.aantal = std::min(per_partij, totaal - klaar);
+        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
+        p.strook = strook;
+        klaar += p.aantal;
+        // A gap between stretches (sparse runs, runs past the source) holds no records: skip it whole.
+        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
+        if (strook < stroken.size() && stroken[strook].bestand / rg > klaar)
+            klaar = std::min(totaal, stroken[strook].bestand / rg);
+        p.daarna = klaar;
+        uit.push_back(p);
+    }
+    return uit;
+}
+
+// Reads every part of the batch that a stretch holds, one read per stretch, and parses the records
+// whose bytes lie wholly in what was read.
+PartijUitkomst verwerk_partij(const Partij& p, const std::vector<Strook>& stroken, const Bron& bron, uint64_t rg,
+                              bool ook_bestaand, std::vector<uint8_t>& buffer, std::vector<bool>& gelezen) {
+    const uint64_t van = p.klaar * rg, tot = (p.klaar + p.aantal) * rg;
+    std::fill(gelezen.begin(), gelezen.end(), false);
+    uint64_t gedekt_tot = van;  // the bytes [van, gedekt_tot) were read without a gap
+    uint64_t dekking_begin = van;
+    for (size_t s = p.strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
+        const Strook& st = stroken[s];
+        uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
+        auto doel = std::span<uint8_t>(buffer).subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
+        auto n = lees_op(bron, st.volume + (a - st.bestand), doel);
+        if (!n) std::fill(doel.begin(), doel.end(), 0);
+        else if (*n < doel.size()) std::fill(doel.begin() + static_cast<std::ptrdiff_t>(*n), doel.end(), 0);
+        if (a != gedekt_tot) dekking_begin = a;
+        gedekt_tot = b;
+        uint64_t eerste = (dekking_begin - van + rg - 1) / rg, laatste = (b - van) / rg;
+        for (uint64_t i = eerste; i < laatste; ++i) gelezen[static_cast<size_t>(i)] = true;
+    }
+    PartijUitkomst uit;
+    for (uint64_t i = 0; i < p.aantal; ++i) {
+        if (!gelezen[static_cast<size_t>(i)]) continue;
+        verwerk(std::span<uint8_t>(buffer).subspan(static_cast<size_t>(i * rg), static_cast<size_t>(rg)), p.klaar + i,
+                ook_bestaand, uit);
+    }
+    return uit;
+}
 
 // Appends the runs of the pieces, sorted by their first VCN (stable), to the data attribute.
 void voeg_stukken_toe(Attribuut& data, std::vector<Attribuut>& stukken, bool eerste_is_data) {
@@ -383,55 +467,87 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
 }  // namespace
 
 std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool ook_bestaand,
-                                const std::atomic<bool>& stop, const ScanMelder& melder) {
+                                const std::atomic<bool>& stop, const ScanMelder& melder, unsigned lezers) {
     const uint64_t rg = volume.recordgrootte;
     std::vector<Strook> stroken = stroken_van(volume, bron);
     // The walk covers what the runs really hold, not a stated size that may be near 2^64.
     uint64_t gedekt = stroken.empty() ? 0 : stroken.back().bestand + stroken.back().lengte;
     const uint64_t totaal = std::min(volume.mft_grootte, gedekt) / rg;
     const uint64_t per_partij = std::max<uint64_t>(1, PARTIJ_BYTES / rg);
-    // A small file table needs no 4 MiB: the buffer holds one batch or all records, whichever is less.
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(per_partij, std::max<uint64_t>(totaal, 1)) * rg), 0);
-    std::vector<bool> gelezen(buffer.size() / rg);
+    // A small file table needs no 4 MiB: a reader's buffer holds one batch or all records, whichever is less.
+    const uint64_t partij_records = std::min(per_partij, std::max<uint64_t>(totaal, 1));
 
     Walk walk{volume, ook_bestaand, {}, {}, {}, {}};
-    uint64_t klaar = 0;
-    size_t strook = 0;  // first stretch that may still reach the current batch
-    while (!stop.load() && klaar < totaal) {
-        uint64_t aantal = std::min(per_partij, totaal - klaar);
-        uint64_t van = klaar * rg, tot = (klaar + aantal) * rg;
-        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= van) ++strook;
-        std::fill(gelezen.begin(), gelezen.end(), false);
-        // Read every part of the batch that a stretch holds, one read per stretch; a record counts as
-        // read when its bytes lie wholly in what was read.
-        uint64_t gedekt_tot = van;  // the bytes [van, gedekt_tot) were read without a gap
-        uint64_t dekking_begin = van;
-        for (size_t s = strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
-            const Strook& st = stroken[s];
-            uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
-            auto doel = std::span<uint8_t>(buffer).subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
-            auto n = lees_op(bron, st.volume + (a - st.bestand), doel);
-            if (!n) std::fill(doel.begin(), doel.end(), 0);
-            else if (*n < doel.size()) std::fill(doel.begin() + static_cast<std::ptrdiff_t>(*n), doel.end(), 0);
-            if (a != gedekt_tot) dekking_begin = a;
-            gedekt_tot = b;
-            uint64_t eerste = (dekking_begin - van + rg - 1) / rg, laatste = (b - van) / rg;
-            for (uint64_t i = eerste; i < laatste; ++i) gelezen[static_cast<size_t>(i)] = true;
+    const std::vector<Partij> partijen = partijen_van(stroken, totaal, per_partij, rg);
+
+    // Batches are read and parsed on a few threads, a bounded number ahead of the one taken over next;
+    // this thread takes them over in order and reports after each, as one walk would. The stop flag
+    // is read before every batch, by the readers and before each taking over: a batch after the stop
+    // is not taken.
+    const auto draden = static_cast<unsigned>(std::min<size_t>(lezers > 0 ? lezers : rekendraden(8), partijen.size()));
+    const size_t vooruit = 2 * size_t{draden};
+    std::vector<std::optional<PartijUitkomst>> klaarstaand(partijen.size());
+    std::mutex slot;
+    std::condition_variable gewekt;
+    size_t overgenomen = 0;
+    bool ophouden = false;  // a reader stopped (stop flag or failure), or the walk ended
+    std::exception_ptr fout;
+    std::atomic<size_t> volgende{0};
+    auto lezer = [&] {
+        std::vector<uint8_t> eigen(static_cast<size_t>(partij_records * rg), 0);
+        std::vector<bool> eigen_gelezen(static_cast<size_t>(partij_records));
+        try {
+            for (size_t i; (i = volgende.fetch_add(1)) < partijen.size();) {
+                {
+                    std::unique_lock wacht(slot);
+                    gewekt.wait(wacht, [&] { return ophouden || i < overgenomen + vooruit; });
+                    if (ophouden) return;
+                }
+                if (stop.load()) break;
+                auto uitkomst = verwerk_partij(partijen[i], stroken, bron, rg, ook_bestaand, eigen, eigen_gelezen);
+                std::lock_guard klaar(slot);
+                klaarstaand[i] = std::move(uitkomst);
+                gewekt.notify_all();
+            }
+            if (!stop.load()) return;  // every batch is handed out: the others fill theirs
+        } catch (...) {
+            std::lock_guard klaar(slot);
+            if (!fout) fout = std::current_exception();
         }
-        for (uint64_t i = 0; i < aantal; ++i) {
-            if (!gelezen[static_cast<size_t>(i)]) continue;
-            walk.verwerk(std::span<uint8_t>(buffer).subspan(static_cast<size_t>(i * rg), static_cast<size_t>(rg)), klaar + i);
+        // Stopped or failed: the batch this reader held will never be filled.
+        std::lock_guard klaar(slot);
+        ophouden = true;
+        gewekt.notify_all();
+    };
+    {
+        std::vector<std::jthread> draadlijst;
+        for (unsigned d = 0; d < draden; ++d) draadlijst.emplace_back(lezer);
+        for (size_t i = 0; i < partijen.size() && !stop.load(); ++i) {
+            std::optional<PartijUitkomst> uitkomst;
+            {
+                std::unique_lock wacht(slot);
+                gewekt.wait(wacht, [&] { return klaarstaand[i].has_value() || ophouden; });
+                if (!klaarstaand[i]) break;  // stopped before this batch was read
+                uitkomst = std::move(klaarstaand[i]);
+                klaarstaand[i].reset();
+            }
+            walk.neem_over(std::move(*uitkomst));
+            {
+                std::lock_guard klaar(slot);
+                ++overgenomen;
+                gewekt.notify_all();
+            }
+            const uint64_t klaar = partijen[i].daarna;
+            auto promille = static_cast<uint32_t>(static_cast<unsigned __int128>(klaar) * 1000 / std::max<uint64_t>(totaal, 1));
+            melder(Voortgang{"snel", promille, static_cast<uint32_t>(walk.kandidaten.size()),
+                             fmt::format("{} van {} records", klaar, totaal)},
+                   {});
         }
-        klaar += aantal;
-        // A gap between stretches (sparse runs, runs past the source) holds no records: skip it whole.
-        while (strook < stroken.size() && stroken[strook].bestand + stroken[strook].lengte <= klaar * rg) ++strook;
-        if (strook < stroken.size() && stroken[strook].bestand / rg > klaar)
-            klaar = std::min(totaal, stroken[strook].bestand / rg);
-        auto promille = static_cast<uint32_t>(static_cast<unsigned __int128>(klaar) * 1000 / std::max<uint64_t>(totaal, 1));
-        melder(Voortgang{"snel", promille, static_cast<uint32_t>(walk.kandidaten.size()),
-                         fmt::format("{} van {} records", klaar, totaal)},
-               {});
+        std::lock_guard klaar(slot);
+        ophouden = true;
+        gewekt.notify_all();
     }
+    if (fout) std::rethrow_exception(fout);
 
     Bezetting bezetting(volume);
     std::vector<Vondst> uit;
@@ -449,14 +565,18 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     // reads, but a disk that has to seek for each of them seeks forward only.
     std::stable_sort(te_lezen.begin(), te_lezen.end(),
                      [&uit](const auto& a, const auto& b) { return *uit[a.first].plek < *uit[b.first].plek; });
-    std::vector<uint8_t> kop(static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096)));
-    for (const auto& [i, onvolledig] : te_lezen) {
+    // Each read waits for the device, so many are made at once: threads take them in that order, and
+    // each judges only its own result.
+    const size_t koplengte = static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096));
+    verdeel(te_lezen.size(), GELIJKTIJDIGE_KOPPEN, [&](size_t j) {
+        const auto& [i, onvolledig] = te_lezen[j];
         Vondst& v = uit[i];
-        std::fill(kop.begin(), kop.end(), 0);
+        std::array<uint8_t, 4096> opslag{};
+        const std::span<uint8_t> kop = std::span(opslag).first(koplengte);
         // A failed read leaves the judgement as the bitmap made it.
         if (lees_op(bron, *v.plek, kop)) beoordeel_inhoud(v, kop);
         if (onvolledig) markeer_onvolledig(v);
-    }
+    });
     return uit;
 }
 

@@ -45,8 +45,9 @@ public:
     // Waits for a free turn; nothing when newer requests overtook this one while it waited.
     std::optional<Beurt> wacht_op_beurt();
 
-    // Requests so far (tests).
+    // Requests so far, and requests now waiting for a turn (tests).
     uint64_t gevraagd() const;
+    uint64_t wachtend() const;
 
 private:
     void geef_terug(uint64_t nr);
@@ -55,6 +56,7 @@ private:
     mutable std::mutex slot_;
     std::condition_variable veranderd_;
     uint64_t laatste_ = 0;
+    uint64_t wachtend_ = 0;
     std::vector<std::pair<uint64_t, Vlag>> lopend_;
 };
 

@@ -64,18 +64,18 @@ Uitslag opdracht_herstart_beheerder(const Omgeving& omgeving, const Oproep& opro
     return nullptr;
 }
 
-Uitslag opdracht_open_map(const Omgeving&, const Oproep& oproep) {
+Uitslag opdracht_open_map(const Omgeving& omgeving, const Oproep& oproep) {
     auto pad = Lezer(oproep).verplicht<std::string>("pad");
     if (!pad) return tl::unexpected(pad.error());
     // One argument, no shell. A path that starts with "-" would be read as an option by xdg-open.
-    platform::open_in_verkenner(!pad->empty() && pad->front() == '-' ? "./" + *pad : *pad);
+    omgeving.open_in_verkenner(!pad->empty() && pad->front() == '-' ? "./" + *pad : *pad);
     return nullptr;
 }
 
-Uitslag opdracht_open_link(const Omgeving&, const Oproep& oproep) {
+Uitslag opdracht_open_link(const Omgeving& omgeving, const Oproep& oproep) {
     auto url = Lezer(oproep).verplicht<std::string>("url");
     if (!url) return tl::unexpected(url.error());
-    if (url->rfind("https://", 0) == 0) platform::open_in_verkenner(*url);
+    if (url->rfind("https://", 0) == 0) omgeving.open_in_verkenner(*url);
     return nullptr;
 }
 

@@ -22,7 +22,6 @@ namespace norvi {
 namespace {
 
 using json = nlohmann::json;
-using Klok = std::chrono::steady_clock;
 
 struct ScanVraag {
     std::string soort;
@@ -85,8 +84,8 @@ struct ScanJob {
     std::shared_ptr<Toestand> toestand;
     std::shared_ptr<Venster> venster;
     StopVlag stop;
-    Klok::time_point start = Klok::now();
-    Klok::time_point laatst_gemeld = start - std::chrono::seconds(1);
+    Tijdstip start = echte_klok();
+    Tijdstip laatst_gemeld = start - std::chrono::seconds(1);
 };
 
 // A source chosen on the page is opened as the engine opens it; the raw opener refuses what is not a
@@ -154,9 +153,8 @@ void scan_taak(std::shared_ptr<ScanJob> job) {
     }
     geef_slot_vrij(job->toestand->scan_bezig);
     auto aantal = job->toestand->vondsten.met([](const std::vector<kern::Vondst>& l) { return l.size(); });
-    auto seconden = Klok::now() < job->start
-                        ? 0
-                        : std::chrono::duration_cast<std::chrono::seconds>(Klok::now() - job->start).count();
+    const Tijdstip nu = echte_klok();
+    auto seconden = nu < job->start ? 0 : std::chrono::duration_cast<std::chrono::seconds>(nu - job->start).count();
     stuur_gebeurtenis(*job->venster, "scan_klaar",
                       json{{"aantal", aantal},
                            {"fout", fout ? json(*fout) : json(nullptr)},
@@ -167,7 +165,8 @@ void scan_taak(std::shared_ptr<ScanJob> job) {
 }  // namespace
 
 void meld_voortgang(Toestand& toestand, Venster& venster, kern::Voortgang voortgang, std::vector<kern::Vondst> partij,
-                    std::chrono::steady_clock::time_point& laatst_gemeld) {
+                    Tijdstip& laatst_gemeld, const Klokfunctie& klok) {
+    const Tijdstip nu = klok();
     if (!partij.empty()) {
         toestand.vondsten.met([&](std::vector<kern::Vondst>& lijst) {
             for (auto& v : partij) {
@@ -175,10 +174,10 @@ void meld_voortgang(Toestand& toestand, Venster& venster, kern::Voortgang voortg
                 lijst.push_back(std::move(v));
             }
         });
-    } else if (ms_sinds(laatst_gemeld) <= 250 && voortgang.promille != 1000) {
+    } else if (ms_sinds(laatst_gemeld, nu) <= 250 && voortgang.promille != 1000) {
         return;
     }
-    laatst_gemeld = Klok::now();
+    laatst_gemeld = nu;
     voortgang.gevonden = static_cast<uint32_t>(
         toestand.vondsten.met([](const std::vector<kern::Vondst>& l) { return l.size(); }));
     stuur_gebeurtenis(venster, "voortgang", voortgang_json(voortgang));

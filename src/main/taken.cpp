@@ -29,8 +29,7 @@ void start_draad(std::function<void()> body) {
     }
 }
 
-uint64_t ms_sinds(std::chrono::steady_clock::time_point sinds) {
-    auto nu = std::chrono::steady_clock::now();
+uint64_t ms_sinds(Tijdstip sinds, Tijdstip nu) {
     if (nu < sinds) return 0;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(nu - sinds).count());
 }

@@ -21,8 +21,13 @@ namespace norvi {
 // stops the program: nothing sensible can follow.
 void start_draad(std::function<void()> body);
 
-// Whole milliseconds on the monotonic clock since `sinds`; 0 when the clock reads earlier.
-uint64_t ms_sinds(std::chrono::steady_clock::time_point sinds);
+// The monotonic clock that the progress throttles read: the real one, unless a test moves its own.
+using Tijdstip = std::chrono::steady_clock::time_point;
+using Klokfunctie = std::function<Tijdstip()>;
+inline Tijdstip echte_klok() { return std::chrono::steady_clock::now(); }
+
+// Whole milliseconds from `sinds` to `nu`; 0 when `nu` is earlier.
+uint64_t ms_sinds(Tijdstip sinds, Tijdstip nu = echte_klok());
 
 // The stop flag in a slot of Toestand, set when present.
 void zet_stop(Bewaakt<std::optional<StopVlag>>& slot);
@@ -51,6 +56,6 @@ class Venster;
 // The scan's progress callback: appends a batch to the result list, numbering it, and sends
 // "voortgang" at once for a batch, otherwise only after more than 250 ms or at 1000 per mille.
 void meld_voortgang(Toestand& toestand, Venster& venster, kern::Voortgang voortgang, std::vector<kern::Vondst> partij,
-                    std::chrono::steady_clock::time_point& laatst_gemeld);
+                    Tijdstip& laatst_gemeld, const Klokfunctie& klok = echte_klok);
 
 }  // namespace norvi

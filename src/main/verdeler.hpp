@@ -1,6 +1,7 @@
 #pragma once
 // The command dispatcher: picks a command by its exact name and runs it now (on the window's
 // thread, answering before the call returns) or as a task on the worker pool.
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "oproep.hpp"
+#include "platform/verkenner.hpp"
 #include "toestand.hpp"
 #include "venster.hpp"
 #include "werkers.hpp"
@@ -15,12 +17,14 @@
 namespace norvi {
 
 // What every command reaches: the shared state, the window, the program's own command line (its
-// path first) and the worker pool. Lives as long as the program.
+// path first), the worker pool, and the road to the user's file manager and browser (the platform's,
+// unless a test records what would be opened). Lives as long as the program.
 struct Omgeving {
     std::shared_ptr<Toestand> toestand;
     std::shared_ptr<Venster> venster;
     std::vector<std::string> argumenten;
     Werkers* werkers = nullptr;
+    std::function<void(const std::string&)> open_in_verkenner = platform::open_in_verkenner;
 };
 
 enum class Loopt { Nu, Taak };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The mount table writes blanks, tabs, newlines and backslashes as \ooo.
-std::string ontsnap(const std::string& veld) {
+// The mount table writes blanks, tabs, newlines and backslashes as \ooo; this gives them back.
+std::string zonder_ontsnappingen(const std::string& veld) {
     std::string uit;
     for (size_t i = 0; i < veld.size(); ++i) {
         auto cijfer = [&](size_t j) { return j < veld.size() && veld[j] >= '0' && veld[j] <= '7'; };
@@ -34,7 +35,13 @@ bool ligt_onder(const std::string& pad, const std::string& punt) {
     return pad.compare(0, punt.size(), punt) == 0 && (pad.size() == punt.size() || pad[punt.size()] == '/');
 }
 
+std::string lees_tekst(const char* pad) {
+    std::ifstream in(pad);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
+
 
 bool is_netwerk_fs(const std::string& fstype) {
     static const std::set<std::string> netwerk{"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs"};
@@ -49,22 +56,24 @@ bool is_koppelpunt(const std::string& pad) {
     return koppeling && koppeling->punt == echt.string();
 }
 
-std::vector<Koppeling> koppeltabel() {
+std::vector<Koppeling> lees_koppeltabel(std::string_view tekst) {
     std::vector<Koppeling> uit;
-    std::ifstream tabel("/proc/self/mounts");
+    std::istringstream tabel{std::string(tekst)};
     std::string regel;
     while (std::getline(tabel, regel)) {
         std::istringstream velden(regel);
         std::string bron, punt, type;
         if (!(velden >> bron >> punt >> type)) continue;
-        uit.push_back(Koppeling{ontsnap(punt), ontsnap(bron), type});
+        uit.push_back(Koppeling{zonder_ontsnappingen(punt), zonder_ontsnappingen(bron), type});
     }
     return uit;
 }
 
-std::vector<KoppelInfo> koppelinfo() {
+std::vector<Koppeling> koppeltabel() { return lees_koppeltabel(lees_tekst("/proc/self/mounts")); }
+
+std::vector<KoppelInfo> lees_koppelinfo(std::string_view tekst) {
     std::vector<KoppelInfo> uit;
-    std::ifstream tabel("/proc/self/mountinfo");
+    std::istringstream tabel{std::string(tekst)};
     std::string regel;
     while (std::getline(tabel, regel)) {
         // id parent major:minor root point options [optional fields...] - fstype source superoptions
@@ -79,11 +88,13 @@ std::vector<KoppelInfo> koppelinfo() {
         std::string type, bron;
         if (!(rest >> type)) continue;
         rest >> bron;
-        uit.push_back(KoppelInfo{static_cast<uint64_t>(makedev(grote, kleine)), ontsnap(wortel), ontsnap(punt), type,
-                                 ontsnap(bron)});
+        uit.push_back(KoppelInfo{static_cast<uint64_t>(makedev(grote, kleine)), zonder_ontsnappingen(wortel),
+                                 zonder_ontsnappingen(punt), type, zonder_ontsnappingen(bron)});
     }
     return uit;
 }
+
+std::vector<KoppelInfo> koppelinfo() { return lees_koppelinfo(lees_tekst("/proc/self/mountinfo")); }
 
 std::optional<Koppeling> koppeling_van(const std::string& pad) {
     std::error_code fout;

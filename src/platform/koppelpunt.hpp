@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -13,8 +14,10 @@ struct Koppeling {
     std::string fstype;  // Linux file-system type
 };
 
-// The mount table (/proc/self/mounts) in its order, with the fields' \ooo escapes undone.
+// The mount table (/proc/self/mounts) in its order, with the fields' \ooo escapes undone;
+// lees_koppeltabel reads the table's text.
 std::vector<Koppeling> koppeltabel();
+std::vector<Koppeling> lees_koppeltabel(std::string_view tekst);
 
 // One line of /proc/self/mountinfo, escapes undone: besides what the mount table says, the number of
 // the mounted file system (its st_dev) and the folder of that file system that the mount shows ("/"
@@ -27,6 +30,7 @@ struct KoppelInfo {
     std::string bron;
 };
 std::vector<KoppelInfo> koppelinfo();
+std::vector<KoppelInfo> lees_koppelinfo(std::string_view tekst);
 
 // The mount whose point is the longest prefix of the path's canonical form (the last such entry of
 // the table, as the kernel stacks them); nothing when the path does not exist.

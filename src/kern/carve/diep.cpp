@@ -157,6 +157,10 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
     uint64_t positie = 0;
     bool overslaan = false;
     uint64_t overslaan_tot = 0;
+    // The end of the last large file found: no other large file starts inside the bytes it claims
+    // (a sparse or crafted stretch would otherwise give one such file per block), while the small
+    // files inside it are still found.
+    uint64_t groot_tot = 0;
     uint32_t onleesbaar = 0;
     size_t gemeld = 0;
     auto laatste_melding = Klok::now();
@@ -208,9 +212,12 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
                 if (!treffer || treffer->lengte == 0) return;
                 auto einde = som(h, treffer->lengte);
                 if (!einde || *einde > lengte) return;
+                const bool groot = treffer->lengte >= GROTE_VONDST;
+                if (groot && h < groot_tot) return;
+                if (groot) groot_tot = *einde;
                 uint32_t volgnummer = ++tellers[treffer->woord];
                 vondsten.push_back(diepe_vondst(h, *treffer, volgnummer));
-                if (treffer->lengte < GROTE_VONDST) {
+                if (!groot) {
                     overslaan_tot = *einde + (blok - *einde % blok) % blok;
                     overslaan = true;
                 }
