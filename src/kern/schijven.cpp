@@ -1,10 +1,10 @@
 #include "kern/schijven.hpp"
 
-#include <cstdlib>
 
 #include "kern/bytes.hpp"
 #include "kern/tekst.hpp"
 #include "platform/mappen.hpp"
+#include "platform/omgeving.hpp"
 #include "platform/opslag.hpp"
 #include "platform/schijfkaart.hpp"
 
@@ -39,17 +39,9 @@ void soort_bepalen(const platform::Station& station, Schijf& schijf, uint32_t& b
 
 }  // namespace
 
-char systeem_letter() {
-    const char* waarde = std::getenv("SystemDrive");
-    if (waarde == nullptr) return 'C';
-    std::string tekst(waarde);
-    if (tekst.empty() || geldige_utf8(tekst) != tekst) return 'C';
-    return tekst[0];
-}
-
 std::vector<Schijf> schijven_lijst() {
     using platform::StationType;
-    const char systeem = systeem_letter();
+    const char systeem = platform::systeem_letter();
     std::vector<Schijf> uit;
     for (const auto& station : platform::stations()) {
         auto type = platform::station_type(station);
