@@ -29,7 +29,7 @@ void soort_bepalen(const platform::Station& station, Schijf& schijf, uint32_t& b
         return;
     }
     auto straf = platform::zoekstraf(*apparaat);
-    if (auto beschrijving = platform::apparaat_beschrijving(*apparaat)) bus = lees_u32_le(*beschrijving, 28);
+    if (auto beschrijving = platform::apparaat_beschrijving(*apparaat)) bus = lees_u32_le(*beschrijving, platform::BESCHRIJVING_BUS);
     if (bus == platform::BUS_SD || bus == platform::BUS_MMC) schijf.soort = "sd";
     else if (bus == platform::BUS_USB) schijf.soort = "usb";
     else if (straf == true) schijf.soort = "hdd";
@@ -80,8 +80,9 @@ std::optional<uint32_t> schijfnummer(char letter) {
 }
 
 std::string model_naam(std::span<const uint8_t> beschrijving, uint32_t offset) {
-    if (offset == 0 || offset >= 1024 || offset >= beschrijving.size()) return {};
-    const size_t eind = std::min<size_t>(beschrijving.size(), 1024);
+    constexpr size_t GROOTTE = std::tuple_size_v<platform::Beschrijving>;
+    if (offset == 0 || offset >= GROOTTE || offset >= beschrijving.size()) return {};
+    const size_t eind = std::min<size_t>(beschrijving.size(), GROOTTE);
     for (size_t i = offset; i < eind; ++i) {
         if (beschrijving[i] == 0) {
             std::string_view tekst(reinterpret_cast<const char*>(beschrijving.data() + offset), i - offset);
