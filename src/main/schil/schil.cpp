@@ -508,6 +508,9 @@ void GtkVenster::open(const Omgeving* omgeving, bool logboek, bool automatiserin
     schil->omgeving = omgeving;
     schil->gtk_venster = this;
 
+    // The page is dark only; the native file and folder dialogs follow it in the dark variant of the theme.
+    if (GtkSettings* instellingen = gtk_settings_get_default())
+        g_object_set(instellingen, "gtk-application-prefer-dark-theme", TRUE, nullptr);
     GtkWidget* w = gtk_application_window_new(GTK_APPLICATION(app_));
     venster_ = GTK_WINDOW(w);
     schil->venster = venster_;
