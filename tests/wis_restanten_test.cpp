@@ -217,13 +217,20 @@ TEST_F(Restanten, SchrijftNietVoorbijHetEindVanDeKopie) {
     uint64_t eerste = volume->clusters - 200;
     for (uint64_t c = eerste; c < eerste + 10; ++c) ASSERT_FALSE(cluster_bezet(*volume, c));
     fs::resize_file(beeld, (volume->clusters - 195) * cs);
-    Vondst v;
-    v.naam = "aan-het-eind";
-    v.inhoud = Stukken{{{true, eerste, 10}}, cs, 0, 0};
-    auto uit = wis_in_kopie(beeld.string(), {v}, 1);
+    std::vector<Vondst> lijst(2);
+    lijst[0].naam = "aan-het-eind";
+    lijst[0].inhoud = Stukken{{{true, eerste, 10}}, cs, 0, 0};
+    // Wholly past the copy's end: skipped and counted, but nothing says another file took its place.
+    lijst[1].naam = "erachter";
+    lijst[1].inhoud = Stukken{{{true, volume->clusters - 150, 10}}, cs, 0, 0};
+    auto uit = wis_in_kopie(beeld.string(), lijst, 1);
     ASSERT_TRUE(uit) << uit.error();
-    EXPECT_EQ(uit->bezet_overgeslagen, 5u);
+    EXPECT_EQ(uit->bezet_overgeslagen, 15u);
     EXPECT_EQ(uit->bytes, 5 * cs);
+    EXPECT_EQ(uit->gewist, 1u);
+    EXPECT_EQ(uit->overgeslagen,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"erachter", "plek ligt voorbij het einde van de kopie of schijf (korter dan het volume); hier niets te wissen"}}));
     EXPECT_EQ(fs::file_size(beeld), (volume->clusters - 195) * cs);
 }
 

@@ -192,6 +192,17 @@ TEST_F(VrijeRuimte, VoorgangerWordtOpgeruimdMaarNooitViaEenLink) {
                                  "Norvi-vrije-ruimte.tmp; NorviSalv laat die staan. Haal die zelf weg en probeer opnieuw.");
     EXPECT_TRUE(fs::is_symlink(werk / "x" / VULMAP / "000000.bin"));
     EXPECT_EQ(hulp::lees_bestand(werk / "z" / "elders" / "000000.bin"), std::vector<uint8_t>(100, 7));
+    // A filler's name that is a second name of a file on the drive: that file is neither emptied nor
+    // robbed of the name.
+    fs::remove_all(werk / "x" / VULMAP);
+    fs::create_directory(werk / "x" / VULMAP);
+    hulp::schrijf_bestand(werk / "x" / "eigen.txt", std::vector<uint8_t>(100, 9));
+    fs::create_hard_link(werk / "x" / "eigen.txt", werk / "x" / VULMAP / "000000.bin");
+    auto met_harde = wis('x', 1, 1048576);
+    ASSERT_FALSE(met_harde);
+    EXPECT_EQ(met_harde.error(), met_links.error());
+    EXPECT_EQ(hulp::lees_bestand(werk / "x" / "eigen.txt"), std::vector<uint8_t>(100, 9));
+    EXPECT_EQ(fs::hard_link_count(werk / "x" / "eigen.txt"), 2u);
     fs::remove_all(werk / "x" / VULMAP);
     hulp::schrijf_bestand(werk / "x" / VULMAP, std::vector<uint8_t>(10, 1));
     auto bestand = wis('x', 1, 1048576);

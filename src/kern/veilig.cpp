@@ -480,15 +480,16 @@ tl::expected<Overschreven, std::string> vernietig_bestand(const std::string& pad
             return tl::unexpected(std::string("Versleuteld bestand (EFS): verwijder het gewoon en wis daarna de vrije ruimte."));
         // Overwriting would reach every other name of the data, which the user did not choose.
         if (k->gewoon && k->namen > 1) return tl::unexpected(std::string(MEER_NAMEN));
+        // Named streams come first, as the main stream must stay until every stream is gone. The only
+        // ones this platform can find are those an ntfs-3g mount shows as extended attributes, and
+        // those it rewrites by giving the stream new clusters whenever it is kept outside its file
+        // record: the old bytes would stay behind on the volume. So a file that has them is left
+        // whole, its read-only attribute included, and not counted.
+        if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty())
+            return tl::unexpected(fmt::format("Stroom {}: {}", stromen.front(), STROOM_NIET_TER_PLEKKE));
         if (k->alleen_lezen || k->systeem) (void)platform::maak_schrijfbaar(pad);
     }
     uint64_t cs = clustergrootte_van(pad);
-    // Named streams come first, as the main stream must stay until every stream is gone. The only
-    // ones this platform can find are those an ntfs-3g mount shows as extended attributes, and those
-    // it rewrites by giving the stream new clusters whenever it is kept outside its file record: the
-    // old bytes would stay behind on the volume. So a file that has them is left whole, not counted.
-    if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty())
-        return tl::unexpected(fmt::format("Stroom {}: {}", stromen.front(), STROOM_NIET_TER_PLEKKE));
     auto hoofd = overschrijf(pad, n, cs);
     if (!hoofd) return hoofd;
     if (auto leeg = platform::open_gedeeld_schrijven(pad)) {

@@ -59,6 +59,12 @@ tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
 
 tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand) { return apparaat_lengte(bestand); }
 
+tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand) {
+    struct stat st {};
+    if (::fstat(bestand.fd(), &st) != 0) return tl::unexpected(laatste_fout());
+    return static_cast<uint64_t>(st.st_nlink);
+}
+
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
     size_t gelezen = 0;
     while (gelezen < lengte) {

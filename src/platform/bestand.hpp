@@ -52,6 +52,9 @@ tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand);
 // The size from the handle's metadata (st_size; a block device answers with its length).
 tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand);
 
+// GetFileInformationByHandle's nNumberOfLinks: the names the open file has (st_nlink).
+tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand);
+
 // ReadFile in a loop: reads from pos until the buffer is full or the file or device ends. An
 // interrupted read is retried; any other failure is returned and the bytes read before it are lost.
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);

@@ -103,9 +103,9 @@ tl::expected<Bestand, OsFout> open_schrijven_in(const Bestand& map, const std::s
     return open_in(map, naam, O_WRONLY);
 }
 
-bool is_gewoon_in(const Bestand& map, const std::string& naam) {
+bool is_enig_gewoon_in(const Bestand& map, const std::string& naam) {
     struct stat st {};
-    return ::fstatat(map.fd(), naam.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(map.fd(), naam.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 tl::expected<void, OsFout> verwijder_in(const Bestand& map, const std::string& naam) {

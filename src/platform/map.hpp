@@ -39,8 +39,8 @@ tl::expected<Bestand, OsFout> maak_nieuw_in(const Bestand& map, const std::strin
 tl::expected<Bestand, OsFout> maak_of_leeg_in(const Bestand& map, const std::string& naam);
 // an existing regular file for writing, not truncated,
 tl::expected<Bestand, OsFout> open_schrijven_in(const Bestand& map, const std::string& naam);
-// whether the name is a regular file (not a link),
-bool is_gewoon_in(const Bestand& map, const std::string& naam);
+// whether the name is a regular file (not a link) that has no other name (no hard link),
+bool is_enig_gewoon_in(const Bestand& map, const std::string& naam);
 // and deleting a file by name.
 tl::expected<void, OsFout> verwijder_in(const Bestand& map, const std::string& naam);
 
