@@ -182,6 +182,36 @@ TEST(ScanTaak, MapMetPrullenbakken) {
     EXPECT_FALSE(p.omgeving.toestand->scan_bron.kopie().has_value());
 }
 
+// A scanned loop device of an image that is also mounted: a target in the mount lies on the source,
+// a target beside the image does not.
+TEST(HerstelTaak, DoelInEenKoppelingVanDeGescandeLus) {
+    if (!hulp::is_root() || !hulp::heeft_programma("losetup") || !hulp::heeft_programma("ntfs-3g"))
+        GTEST_SKIP() << "loop-apparaten en koppelen vragen root, losetup en ntfs-3g";
+    hulp::TijdelijkeMap werk;
+    hulp::Koppelingen k;
+    fs::copy_file(hulp::fixture("ntfs-gewist.img"), werk / "vol.img");
+    const std::string lus = k.lus(werk / "vol.img", {"-r"});
+    ASSERT_FALSE(lus.empty());
+    ASSERT_TRUE(k.koppel((werk / "vol.img").string(), werk / "mnt"));
+    const std::string hash = hulp::sha256(werk / "vol.img");
+
+    proef::Programma p;
+    ASSERT_TRUE(p.roep("start_scan", scan_van_kopie(lus)));
+    auto klaar = wacht_op(*p.venster, "scan_klaar");
+    ASSERT_TRUE(klaar["fout"].is_null()) << klaar;
+    const std::string doel = (werk / "mnt" / "terug").string();
+    auto controle = p.roep("controleer_doel", json{{"doel", doel}}.dump());
+    ASSERT_TRUE(controle);
+    EXPECT_EQ((*controle)["zelfde"], true);
+    auto herstel = p.roep("herstel", json{{"ids", {1}}, {"doel", doel}, {"structuur", true}}.dump());
+    ASSERT_FALSE(herstel);
+    EXPECT_EQ(herstel.error(), "zelfde");
+    auto ernaast = p.roep("controleer_doel", json{{"doel", (werk / "terug").string()}}.dump());
+    ASSERT_TRUE(ernaast);
+    EXPECT_EQ((*ernaast)["zelfde"], false);
+    EXPECT_EQ(hulp::sha256(werk / "vol.img"), hash);
+}
+
 TEST(HerstelTaak, ByteVoorByteEnZelfdePlek) {
     proef::Programma p;
     fs::path beeld = hulp::fixture("ntfs-gewist.img");
