@@ -262,6 +262,72 @@ TEST(NvcliHerstel, AfgekapteKopieGeeftOntbrekendNietGewist) {
     EXPECT_EQ(hulp::sha256(doel.pad / eerste.naam), hulp::sha256(map.pad / "orig" / eerste.naam));
 }
 
+// A target folder can lie on the scanned storage by many roads; each is refused before anything is
+// scanned, and a folder beside the image (the same file system, other storage) or a mount of a copy is not.
+TEST(NvcliHerstel, DoelOpDeBronLangsElkeWegGeweigerd) {
+    if (!hulp::is_root() || !hulp::heeft_programma("losetup") || !hulp::heeft_programma("ntfs-3g") ||
+        !hulp::heeft_programma("sfdisk") || !hulp::heeft_programma("partx"))
+        GTEST_SKIP() << "loop-apparaten en koppelen vragen root, losetup, ntfs-3g, sfdisk en partx";
+    hulp::TijdelijkeMap werk;
+    hulp::Koppelingen k;
+    const fs::path beeld = werk / "vol.img", schijf = werk / "schijf.img";
+    const std::string script =
+        "set -e; export PATH=$PATH:/usr/sbin:/sbin; truncate -s 8M \"$1\"; mkntfs -F -q -f \"$1\"; "
+        "truncate -s 16M \"$2\"; printf '2048,16384,7\\n' | sfdisk -q \"$2\"; "
+        "dd if=\"$1\" of=\"$2\" bs=512 seek=2048 conv=notrunc status=none; cp \"$1\" \"$3\"";
+    auto maak = hulp::voer_uit({"bash", "-c", script, "-", beeld.string(), schijf.string(), (werk / "kopie.img").string()});
+    ASSERT_EQ(maak.status, 0) << maak.fout;
+    fs::create_hard_link(beeld, werk / "harde-link.img");
+    fs::create_symlink(beeld, werk / "link.img");
+
+    const std::string alleen_lezen = k.lus(beeld, {"-r"});
+    const std::string heel = k.lus(schijf, {"-r", "-P"});
+    ASSERT_FALSE(alleen_lezen.empty() || heel.empty());
+    const std::string p1 = heel + "p1";
+    // Without udev the kernel's own partition scan may leave no node; partx adds it.
+    if (!fs::exists(p1)) hulp::voer_uit({"partx", "-a", heel});
+    for (int i = 0; i < 50 && !fs::exists(p1); ++i) hulp::voer_uit({"sleep", "0.1"});
+    ASSERT_TRUE(fs::exists(p1)) << "losetup -P maakte geen partitie";
+    // The partition's bytes once more, through a loop device with an offset into the disk image.
+    const std::string als_p1 = k.lus(schijf, {"--offset", std::to_string(2048 * 512), "--sizelimit", std::to_string(16384 * 512)});
+    ASSERT_FALSE(als_p1.empty());
+    ASSERT_TRUE(k.koppel(beeld.string(), werk / "mnt"));
+    ASSERT_TRUE(k.koppel(als_p1, werk / "mnt-p1"));
+    ASSERT_TRUE(k.koppel((werk / "kopie.img").string(), werk / "mnt-kopie"));
+    const std::string hash = hulp::sha256(beeld);
+
+    struct Geval {
+        std::string bron;
+        fs::path doel;
+        bool geweigerd;
+    };
+    const std::vector<Geval> gevallen = {
+        {alleen_lezen, werk / "mnt" / "terug", true},
+        {beeld.string(), werk / "mnt" / "terug", true},
+        {(werk / "link.img").string(), werk / "mnt" / "nog" / "niet", true},
+        {(werk / "harde-link.img").string(), werk / "mnt", true},
+        {heel, werk / "mnt-p1" / "terug", true},
+        {p1, werk / "mnt-p1" / "terug", true},
+        {schijf.string(), werk / "mnt-p1" / "terug", true},
+        {beeld.string(), werk / "terug", false},
+        {alleen_lezen, werk / "terug-lus", false},
+        {beeld.string(), werk / "mnt-kopie" / "terug", false},
+        {heel, werk / "mnt" / "terug-schijf", false},
+    };
+    for (const auto& g : gevallen) {
+        auto uit = nvcli({g.bron, "herstel", g.doel.string()});
+        if (g.geweigerd) {
+            EXPECT_EQ(uit.status, 101) << g.bron << " naar " << g.doel << ": " << uit.uit;
+            EXPECT_NE(uit.fout.find("ligt op de bron"), std::string::npos) << g.bron << " naar " << g.doel << ": " << uit.fout;
+            EXPECT_EQ(uit.fout.find("[snel]"), std::string::npos) << "niets doorzocht";
+        } else {
+            EXPECT_EQ(uit.status, 0) << g.bron << " naar " << g.doel << ": " << uit.fout;
+            EXPECT_EQ(uit.fout.find("ligt op de bron"), std::string::npos) << g.bron << " naar " << g.doel;
+        }
+    }
+    EXPECT_EQ(hulp::sha256(beeld), hash);
+}
+
 TEST(KiesPartitie, EersteBekendeAndersDeEerste) {
     std::vector<kern::Partitie> onbekend = {{1, 0, 10, "MBR 0x83", "?"}, {2, 10, 10, "MBR 0x83", "?"}};
     EXPECT_EQ(nvcli::kies_partitie(onbekend).nr, 1u);

@@ -11,6 +11,7 @@
 #include "kern/clusterreeksen.hpp"
 #include "platform/schrijfmap.hpp"
 #include "platform/schrijven.hpp"
+#include "platform/zelfde_opslag.hpp"
 
 namespace kern {
 
@@ -482,6 +483,10 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     sluit_uitvoer(uitvoer);
     telling->pad = pad_in(pad, vrij(gekozen));
     return telling;
+}
+
+bool doel_op_bron(const std::string& bron_pad, const std::string& doelmap) {
+    return platform::zelfde_opslag(platform::opslag_van(bron_pad), platform::opslag_onder(doelmap));
 }
 
 }  // namespace kern

@@ -2,7 +2,6 @@
 // thread of its own and appends every batch to the result list, numbering the results by their
 // place in it.
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include <fmt/format.h>
@@ -15,6 +14,7 @@
 #include "opdrachten.hpp"
 #include "platform/beheer.hpp"
 #include "platform/fout.hpp"
+#include "platform/omgeving.hpp"
 #include "taken.hpp"
 
 namespace norvi {
@@ -122,9 +122,7 @@ std::optional<std::string> open_en_scan(ScanJob& job, const kern::ScanMelder& me
 
     if (vraag.soort == "schijf" && vraag.versies && platform::is_beheerder() && !job.stop->load()) {
         char letter = (*vraag.letter)[0];
-        const char* systeem = std::getenv("SystemDrive");
-        std::string systeemschijf = systeem ? systeem : "";
-        std::string deel = !systeemschijf.empty() && systeemschijf[0] == letter ? "Users" : "";
+        std::string deel = platform::systeem_letter() == letter ? "Users" : "";
         uint64_t aantal = kern::vorige_versies(letter, deel, *job.stop, melder);
         stuur_gebeurtenis(*job.venster, "info", json{{"schaduwkopieen", aantal}});
     }
