@@ -378,7 +378,9 @@ TEST(DiepeScan, ReadsInPiecesOnSeveralThreadsGiveTheWalkOfOne) {
     for (const Bron& bron : {*geplant, bron_venster(*geplant, 1536, geplant->lengte - 5000)})
         for (uint64_t blok : {512u, 4096u}) {
             auto een = walk_met(bron, blok, nullptr, 0);
-            if (blok == 512) EXPECT_GT(een.size(), 5u);
+            if (blok == 512) {
+                EXPECT_GT(een.size(), 5u);
+            }
             EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok;
         }
 
