@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -125,6 +126,44 @@ TEST(ScanTaak, MeldVoortgangRemtLegeMeldingen) {
     EXPECT_EQ(alles[4].second["gevonden"], 5);
     auto lijst = t.vondsten.kopie();
     for (size_t i = 0; i < lijst.size(); ++i) EXPECT_EQ(lijst[i].id, i + 1);
+}
+
+TEST(ScanTaak, SchijfMetVorigeVersies) {
+    // Drive C: of a map, an NTFS image with one snapper snapshot of its folder. The system drive's
+    // walk covers only "Users"; any other drive's the whole volume. Without "SystemDrive" the system
+    // drive is C:, as everywhere else.
+    if (!hulp::is_root()) GTEST_SKIP() << "vorige versies vragen beheerdersrechten";
+    hulp::TijdelijkeMap tmp;
+    fs::create_directories(tmp / "kaart");
+    fs::create_directories(tmp / "live/.snapshots/1/snapshot");
+    fs::create_directory_symlink(tmp / "live", tmp / "kaart/c:");
+    fs::create_symlink(hulp::fixture("ntfs-vol.img"), tmp / "kaart/c::");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/info.xml",
+                        "<?xml version=\"1.0\"?>\n<snapshot>\n  <type>single</type>\n  <num>1</num>\n"
+                        "  <date>2024-03-05 10:20:30</date>\n</snapshot>\n");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/snapshot/Users/Jan/brief.txt", "oud");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/snapshot/Data/lijst.txt", "oud");
+    hulp::Omgeving kaart("NORVI_SCHIJVEN", (tmp / "kaart").c_str());
+    struct Geval {
+        const char* systeem;
+        std::vector<std::string> mappen;
+    };
+    for (const auto& g : {Geval{nullptr, {"\\Users\\Jan"}}, Geval{"C:", {"\\Users\\Jan"}},
+                          Geval{"D:", {"\\Data", "\\Users\\Jan"}}}) {
+        hulp::Omgeving systeem("SystemDrive", g.systeem);
+        proef::Programma p;
+        auto vraag = json{{"vraag", {{"soort", "schijf"}, {"letter", "C"}, {"diep", false}, {"alleen_vrij", false},
+                                     {"versies", true}}}};
+        ASSERT_TRUE(p.roep("start_scan", vraag.dump()));
+        auto klaar = wacht_op(*p.venster, "scan_klaar");
+        EXPECT_TRUE(klaar["fout"].is_null()) << klaar;
+        EXPECT_EQ(wacht_op(*p.venster, "info"), json({{"schaduwkopieen", 1}}));
+        std::vector<std::string> mappen;
+        for (const auto& v : p.omgeving.toestand->vondsten.kopie())
+            if (v.herkomst == kern::Herkomst::Versie) mappen.push_back(v.map);
+        std::sort(mappen.begin(), mappen.end());
+        EXPECT_EQ(mappen, g.mappen) << (g.systeem ? g.systeem : "(geen SystemDrive)");
+    }
 }
 
 TEST(ScanTaak, MapMetPrullenbakken) {

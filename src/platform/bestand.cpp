@@ -24,27 +24,28 @@ Bestand::~Bestand() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-
-tl::expected<Bestand, OsFout> open_lezen(const std::string& pad, int extra) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extra);
+tl::expected<Bestand, OsFout> open_gecontroleerd(int map_fd, const std::string& pad, int vlaggen, bool blok_ook,
+                                                 unsigned modus) {
+    int fd = ::openat(map_fd, pad.c_str(), vlaggen | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, static_cast<mode_t>(modus));
     if (fd < 0) return tl::unexpected(laatste_fout());
     Bestand bestand(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return tl::unexpected(laatste_fout());
     if (S_ISDIR(st.st_mode)) return tl::unexpected(fout_van_code(EISDIR));
-    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return tl::unexpected(fout_van_code(ENODEV));
-    // Blocking reads from here on: regular files and block devices do not honour O_NONBLOCK anyway.
-    int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode) && !(blok_ook && S_ISBLK(st.st_mode))) return tl::unexpected(fout_van_code(ENODEV));
+    // Blocking from here on: regular files and block devices do not honour O_NONBLOCK anyway.
+    int huidig = ::fcntl(fd, F_GETFL);
+    if (huidig >= 0) ::fcntl(fd, F_SETFL, huidig & ~O_NONBLOCK);
     return bestand;
 }
 
-}  // namespace
+tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) {
+    return open_gecontroleerd(AT_FDCWD, pad, O_RDONLY, true);
+}
 
-tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) { return open_lezen(pad, 0); }
-
-tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad) { return open_lezen(pad, O_NOFOLLOW); }
+tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad) {
+    return open_gecontroleerd(AT_FDCWD, pad, O_RDONLY | O_NOFOLLOW, true);
+}
 
 tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
     struct stat st {};

@@ -30,6 +30,14 @@ private:
     int fd_ = -1;
 };
 
+// The one checked open of the platform, relative to a folder held open (AT_FDCWD: the working
+// folder): opened without blocking, so that a FIFO never hangs the caller, and accepted only as a
+// regular file or, when blok_ook, a block device; a folder gives EISDIR, any other kind ENODEV. Once
+// accepted the descriptor blocks again. vlaggen are open(2)'s; close-on-exec and no controlling
+// terminal are always added, O_NOFOLLOW is the caller's choice.
+tl::expected<Bestand, OsFout> open_gecontroleerd(int map_fd, const std::string& pad, int vlaggen, bool blok_ook,
+                                                 unsigned modus = 0);
+
 // Opens a file or a device for reading only (the read, write and delete sharing of Windows: no lock is
 // taken). Opened without blocking, so a FIFO never hangs the caller; only regular files and block
 // devices are accepted, a folder gives EISDIR and any other kind ENODEV.

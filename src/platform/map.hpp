@@ -16,7 +16,8 @@ namespace platform {
 // separator (a link or a file gives an error).
 tl::expected<Bestand, OsFout> open_map(const std::string& pad);
 
-// The entry names of an open folder ("." and ".." left out), in the order the system lists them.
+// The entry names of an open folder ("." and ".." left out), in the order the system lists them; a
+// failed read of the folder is an error, never a shorter list. The one folder lister of the platform.
 tl::expected<std::vector<std::string>, OsFout> namen_in_map(const Bestand& map);
 
 // CreateDirectoryW (one level, fails when it exists) and the same with every missing parent.
