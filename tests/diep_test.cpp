@@ -409,7 +409,7 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
 TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
     // 16 MiB of one such block: the walk reads the source about once, not once per hit.
     const uint64_t lengte = 16 * 1048576;
-    for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif"}) {
+    for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip"}) {
         SCOPED_TRACE(vorm);
         auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
         Bron bron = bron_uit(bestand, lengte, "vijandig");
