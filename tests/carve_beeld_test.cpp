@@ -523,3 +523,19 @@ TEST(Ketens, JpegEnGifMetGeheugenGevenWatZonderGeheugenGeeft) {
     }
     EXPECT_GT(regels::vergelijk(gif_lengte, gif, gif_treffers), 10u);
 }
+
+TEST(TiffLengte, KetenVanIfdsMetDezelfdeStrooklijstenLeestZeEenKeer) {
+    // 65 IFDs in a chain, each naming the same pair of strip lists of 100,000 values: the pair is
+    // read once for the hit, not once per IFD, and the end is the same.
+    regels::Bron_ b(4 * 1048576ULL);
+    Tiff t(true, 8 + 65 * 64);
+    for (uint32_t i = 0; i < 65; ++i)
+        t.ifd(8 + 64 * i, {{273, 4, 100000, 1048576}, {279, 4, 100000, 2 * 1048576}}, i < 64 ? 8 + 64 * (i + 1) : 0);
+    b.bestand->plant(0, t.s.d);
+    std::vector<uint8_t> tellingen(400000, 0);
+    tellingen[4 * 99999] = 7;  // the last strip: offset 0 (zeros), 7 bytes
+    b.bestand->plant(2 * 1048576, tellingen);
+    auto v = venster_op(b.bron, 0);
+    EXPECT_EQ(tiff_lengte(v), T("tif", 2 * 1048576 + 400000));  // the lists themselves reach furthest
+    EXPECT_LT(b.bestand->gelezen, 4u * 1048576);
+}
