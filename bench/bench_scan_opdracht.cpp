@@ -122,7 +122,7 @@ Meting direct(const std::string& beeld) {
     kern::ScanMelder melder = [&](kern::Voortgang, std::vector<kern::Vondst> partij) {
         for (auto& v : partij) lijst.push_back(std::move(v));
     };
-    if (auto fout = kern::doorzoek_bron(*bron, false, true, false, stop, melder)) {
+    if (auto fout = kern::doorzoek_bron(*bron, {.alleen_vrij = true}, stop, melder)) {
         fmt::print(stderr, "doorzoek_bron: {}\n", *fout);
         std::exit(1);
     }

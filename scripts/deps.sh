@@ -5,7 +5,7 @@ set -euo pipefail
 
 pakketten=(
   # build
-  build-essential g++ cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential g++ cmake ninja-build pkg-config clang libclang-rt-dev dpkg-dev
   libexpected-dev libfmt-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libgtest-dev libgmock-dev
   # previews

@@ -419,3 +419,62 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
         EXPECT_TRUE(u.meldingen.back().first.tekst.empty());  // nothing was refused
     }
 }
+
+namespace {
+
+// The walk's outcome as lines: every result, the ids handed out and the last report's text.
+std::vector<std::string> walk_met(const Bron& bron, uint64_t blok, const VrijeClusters* vrij, unsigned lezers) {
+    std::atomic<bool> stop{false};
+    uint32_t teller = 1;
+    std::string laatste;
+    std::vector<std::string> uit;
+    for (const auto& v : diepe_scan(bron, blok, vrij, {}, stop, teller,
+                                    [&](Voortgang p, std::vector<Vondst>) { laatste = p.tekst; }, lezers))
+        uit.push_back(std::to_string(*v.plek) + " " + v.naam + " " + std::to_string(v.grootte) + " " + v.opm);
+    uit.push_back(std::to_string(teller) + " " + laatste);
+    return uit;
+}
+
+// Each read is made in pieces by several threads at once: the results, their numbers and the count
+// of unreadable pieces are those of one thread reading piece after piece. On the fixtures' real
+// files, on a window that starts off the medium's 4096-byte units, with files and unreadable units
+// at the edges of pieces and reads, with blocks of several sizes and on free clusters only.
+TEST(DiepeScan, ReadsInPiecesOnSeveralThreadsGiveTheWalkOfOne) {
+    auto geplant = open_kopie(hulp::fixture("geplant.img").string());
+    ASSERT_TRUE(geplant);
+    for (const Bron& bron : {*geplant, bron_venster(*geplant, 1536, geplant->lengte - 5000)})
+        for (uint64_t blok : {512u, 4096u}) {
+            auto een = walk_met(bron, blok, nullptr, 0);
+            if (blok == 512) {
+                EXPECT_GT(een.size(), 5u);
+            }
+            EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok;
+        }
+
+    const uint64_t mib = 1048576;
+    Schaars s(30 * mib + 777);
+    for (uint64_t op : {mib - 512, 2 * mib - 1024, 8 * mib - 512, 8 * mib, 16 * mib + 4096 * 3, 30 * mib - 4096})
+        s.bestand->plant(op, jpeg(3000));
+    s.bestand->plant(12 * mib - 1024, bmp(5 * mib));  // across a read, so that the next read starts after it
+    s.bestand->onleesbaar = {255, 256, 2047, 4100};
+    std::vector<uint8_t> bitmap(8 * mib / 4096 / 8, 0x0F);
+    VrijeClusters vrij{bitmap, 4096};
+    for (const Bron& bron : {s.bron, bron_venster(s.bron, 512, s.bron.lengte - 512), bron_venster(s.bron, 3584, 20 * mib)}) {
+        auto een = walk_met(bron, 512, nullptr, 0);
+        EXPECT_EQ(een, walk_met(bron, 512, nullptr, 3)) << bron.begin;
+        EXPECT_EQ(walk_met(bron, 4096, &vrij, 0), walk_met(bron, 4096, &vrij, 3)) << bron.begin;
+    }
+    EXPECT_GE(walk_met(s.bron, 512, nullptr, 0).size(), 5u);
+    EXPECT_GE(walk_met(bron_venster(s.bron, 3584, 20 * mib), 512, nullptr, 0).size(), 4u);
+
+    // A window 4095 bytes into the medium: block starts at its last byte of a unit, so a signature's
+    // first two bytes lie across two pieces of a read.
+    Schaars t(10 * mib);
+    for (uint64_t op : {mib - 1, 3 * mib - 1, 5 * mib + 511}) t.bestand->plant(op, jpeg(3000));
+    const Bron venster = bron_venster(t.bron, 4095, 9 * mib);
+    auto een = walk_met(venster, 512, nullptr, 0);
+    EXPECT_EQ(een.size(), 4u);
+    EXPECT_EQ(een, walk_met(venster, 512, nullptr, 3));
+}
+
+}  // namespace

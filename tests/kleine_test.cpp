@@ -58,7 +58,7 @@ TEST(HerstartBeheerder, WeigeringOntbrekendEnMislukt) {
         proef::Programma p;
         auto u = p.roep("herstart_beheerder", R"({"letter":"e:"})");
         ASSERT_FALSE(u.has_value()) << (script ? script : "geen pkexec");
-        EXPECT_EQ(u.error(), norvi::GEWEIGERD);
+        EXPECT_EQ(u.error(), script ? norvi::GEWEIGERD : norvi::NIET_HIER);
         EXPECT_TRUE(p.venster->einde.empty());
     }
 }

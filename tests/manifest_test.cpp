@@ -74,7 +74,7 @@ void vergelijk(const std::string& fixture, uint64_t begin) {
 
     std::vector<kern::Vondst> lijst;
     std::atomic<bool> stop{false};
-    auto fout = kern::doorzoek_bron(bron, false, false, false, stop, [&](kern::Voortgang, std::vector<kern::Vondst> p) {
+    auto fout = kern::doorzoek_bron(bron, {}, stop, [&](kern::Voortgang, std::vector<kern::Vondst> p) {
         for (auto& v : p) lijst.push_back(std::move(v));
     });
     ASSERT_FALSE(fout) << *fout;

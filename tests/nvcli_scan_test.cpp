@@ -2,7 +2,10 @@
 // the fatal cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+
+#include <fmt/format.h>
 
 #include "hulp/hulp.hpp"
 #include "kern/mod.hpp"
@@ -44,6 +47,9 @@ TEST(LijstRegel, VasteKolommenEnStuurtekensOntsmet) {
     v.map = "\\";
     v.naam = "x";
     EXPECT_EQ(nvcli::lijst_regel(v), "   7 Snel Deels  25%     123456 \\\\x onvolledig (stukken ontbreken)");
+    // The bidirectional controls would turn the rest of the line around on screen.
+    v.naam = "a\u202ecod.exe\u2066\u2069\u202a";
+    EXPECT_EQ(nvcli::lijst_regel(v), "   7 Snel Deels  25%     123456 \\\\a\\u{202e}cod.exe\\u{2066}\\u{2069}\\u{202a} onvolledig (stukken ontbreken)");
 }
 
 TEST(DrukVoortgang, AlleenMetRecordsOfBijDuizend) {
@@ -173,6 +179,153 @@ TEST_F(NvcliVolume, OnleesbareBestandstabelGeeftEenVoortgangsregel) {
     ASSERT_EQ(f.size(), 2u) << uit.fout;
     EXPECT_EQ(f[0], "[snel] 1000 \u2030 gevonden 0 Ongeldige NTFS-opstartsector");
     EXPECT_EQ(regels(uit.uit).size(), 1u);  // the partition line only
+}
+
+TEST(NvcliHerstel, FoutregelOntsmetEnDoelMetSchuineStreep) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    // A compressed file cannot be restored, so its name comes back on a FOUT line: escaped as in the
+    // listing, its terminal escape and its right-to-left override alike.
+    auto beeld = ntfs_hulp::bouw_volume(
+        map.pad, "namen",
+        {"mkdir z && setfattr -n system.ntfs_attrib_be -v 0x00000800 z && "
+         "yes hallo | head -c 200000 > \"z/$(printf 'rood\\033[31m\\342\\200\\256gpj.exe')\" && echo hoi > gewoon.txt",
+         "rm -r z gewoon.txt"},
+        16, "compression");
+    hulp::TijdelijkeMap doel;
+    auto uit = nvcli({beeld.string(), "herstel", doel.pad.string() + "/"});
+    ASSERT_EQ(uit.status, 0) << uit.fout;
+    const std::string naam = "rood\\u{1b}[31m\\u{202e}gpj.exe";
+    EXPECT_NE(uit.uit.find("\\z\\" + naam + " NTFS-gecomprimeerd"), std::string::npos) << uit.uit;
+    EXPECT_NE(uit.uit.find("FOUT " + naam + ": Dit bestand was gecomprimeerd"), std::string::npos) << uit.uit;
+    EXPECT_EQ(uit.uit.find('\x1b'), std::string::npos);
+    EXPECT_EQ(uit.uit.find("\u202e"), std::string::npos);
+    EXPECT_NE(uit.uit.find("OK " + (doel.pad / "gewoon.txt").string() + " (4 bytes"), std::string::npos) << uit.uit;
+}
+
+TEST(NvcliHerstel, AfgekapteKopieGeeftOntbrekendNietGewist) {
+    NTFS_VEREIST();
+    hulp::TijdelijkeMap map;
+    // An interrupted copy of a disk: the files whose clusters lie past its end are missing, not wiped.
+    auto beeld = ntfs_hulp::bouw_volume(
+        map.pad, "heel",
+        {"mkdir ../orig && for f in a:2500000 b:3000000 c:2000000; do head -c ${f#*:} /dev/urandom > ${f%%:*}.bin; done && "
+         "cp *.bin ../orig/",
+         "rm *.bin"},
+        32);
+    auto heel = ntfs_hulp::scan(ntfs_hulp::open_beeld(beeld));
+    // By where they lie: the first stays inside the copy, the cut falls 1 MiB into the second, the
+    // third lies wholly past it.
+    std::vector<const kern::Vondst*> op_plek;
+    for (const char* naam : {"a.bin", "b.bin", "c.bin"}) {
+        const auto* v = ntfs_hulp::zoek(heel.vondsten, naam);
+        ASSERT_TRUE(v && v->plek && v->staat == kern::Staat::Goed) << naam;
+        op_plek.push_back(v);
+    }
+    std::sort(op_plek.begin(), op_plek.end(), [](auto* x, auto* y) { return *x->plek < *y->plek; });
+    const kern::Vondst &eerste = *op_plek[0], &midden = *op_plek[1], &laatste = *op_plek[2];
+    const uint64_t snede = (*midden.plek + 1048576) / 1048576 * 1048576;
+    ASSERT_GE(*laatste.plek, *midden.plek + midden.grootte);
+    ASSERT_LT(midden.grootte, snede);  // not cut short by the copy's size itself
+    ASSERT_GE(*midden.plek, *eerste.plek + eerste.grootte);
+    fs::path kort = map.pad / "kort.img";
+    fs::copy_file(beeld, kort);
+    fs::resize_file(kort, snede);
+
+    hulp::TijdelijkeMap doel;
+    auto uit = nvcli({kort.string(), "herstel", doel.pad.string()});
+    ASSERT_EQ(uit.status, 0) << uit.fout;
+    auto regel = [](const kern::Vondst& v, const std::string& midden) {
+        return fmt::format("{:>10} \\\\{} {}", v.grootte, v.naam, midden);
+    };
+    const uint64_t binnen = (snede - *midden.plek) / 4096, totaal = (midden.grootte + 4095) / 4096;
+    const uint64_t weg = (laatste.grootte + 4095) / 4096;
+    EXPECT_NE(uit.uit.find("Snel Goed 100% " + regel(eerste, "")), std::string::npos) << uit.uit;
+    EXPECT_NE(uit.uit.find(fmt::format("Snel Deels {:>3}% ", binnen * 100 / totaal) + regel(midden, "onvolledig (stukken ontbreken)")),
+              std::string::npos)
+        << uit.uit;
+    EXPECT_NE(uit.uit.find("Snel Onbekend   0% " + regel(laatste, "onvolledig (stukken ontbreken)")), std::string::npos) << uit.uit;
+    EXPECT_EQ(uit.uit.find("gewist"), std::string::npos) << uit.uit;
+    EXPECT_NE(uit.uit.find(fmt::format("OK {} ({} bytes, slecht {}, nul false)", (doel.pad / midden.naam).string(),
+                                       midden.grootte, totaal - binnen)),
+              std::string::npos)
+        << uit.uit;
+    EXPECT_NE(uit.uit.find(fmt::format("OK {} ({} bytes, slecht {}, nul true)", (doel.pad / laatste.naam).string(),
+                                       laatste.grootte, weg)),
+              std::string::npos)
+        << uit.uit;
+    // What the copy still holds comes back as it was.
+    auto terug = hulp::lees_bestand(doel.pad / midden.naam);
+    auto orig = hulp::lees_bestand(map.pad / "orig" / midden.naam);
+    ASSERT_EQ(terug.size(), orig.size());
+    EXPECT_TRUE(std::equal(orig.begin(), orig.begin() + static_cast<std::ptrdiff_t>(binnen * 4096), terug.begin()));
+    EXPECT_EQ(hulp::sha256(doel.pad / eerste.naam), hulp::sha256(map.pad / "orig" / eerste.naam));
+}
+
+// A target folder can lie on the scanned storage by many roads; each is refused before anything is
+// scanned, and a folder beside the image (the same file system, other storage) or a mount of a copy is not.
+TEST(NvcliHerstel, DoelOpDeBronLangsElkeWegGeweigerd) {
+    if (!hulp::is_root() || !hulp::heeft_programma("losetup") || !hulp::heeft_programma("ntfs-3g") ||
+        !hulp::heeft_programma("sfdisk") || !hulp::heeft_programma("partx"))
+        GTEST_SKIP() << "loop-apparaten en koppelen vragen root, losetup, ntfs-3g, sfdisk en partx";
+    hulp::TijdelijkeMap werk;
+    hulp::Koppelingen k;
+    const fs::path beeld = werk / "vol.img", schijf = werk / "schijf.img";
+    const std::string script =
+        "set -e; export PATH=$PATH:/usr/sbin:/sbin; truncate -s 8M \"$1\"; mkntfs -F -q -f \"$1\"; "
+        "truncate -s 16M \"$2\"; printf '2048,16384,7\\n' | sfdisk -q \"$2\"; "
+        "dd if=\"$1\" of=\"$2\" bs=512 seek=2048 conv=notrunc status=none; cp \"$1\" \"$3\"";
+    auto maak = hulp::voer_uit({"bash", "-c", script, "-", beeld.string(), schijf.string(), (werk / "kopie.img").string()});
+    ASSERT_EQ(maak.status, 0) << maak.fout;
+    fs::create_hard_link(beeld, werk / "harde-link.img");
+    fs::create_symlink(beeld, werk / "link.img");
+
+    const std::string alleen_lezen = k.lus(beeld, {"-r"});
+    const std::string heel = k.lus(schijf, {"-r", "-P"});
+    ASSERT_FALSE(alleen_lezen.empty() || heel.empty());
+    const std::string p1 = heel + "p1";
+    // Without udev the kernel's own partition scan may leave no node; partx adds it.
+    if (!fs::exists(p1)) hulp::voer_uit({"partx", "-a", heel});
+    for (int i = 0; i < 50 && !fs::exists(p1); ++i) hulp::voer_uit({"sleep", "0.1"});
+    ASSERT_TRUE(fs::exists(p1)) << "losetup -P maakte geen partitie";
+    // The partition's bytes once more, through a loop device with an offset into the disk image.
+    const std::string als_p1 = k.lus(schijf, {"--offset", std::to_string(2048 * 512), "--sizelimit", std::to_string(16384 * 512)});
+    ASSERT_FALSE(als_p1.empty());
+    ASSERT_TRUE(k.koppel(beeld.string(), werk / "mnt"));
+    ASSERT_TRUE(k.koppel(als_p1, werk / "mnt-p1"));
+    ASSERT_TRUE(k.koppel((werk / "kopie.img").string(), werk / "mnt-kopie"));
+    const std::string hash = hulp::sha256(beeld);
+
+    struct Geval {
+        std::string bron;
+        fs::path doel;
+        bool geweigerd;
+    };
+    const std::vector<Geval> gevallen = {
+        {alleen_lezen, werk / "mnt" / "terug", true},
+        {beeld.string(), werk / "mnt" / "terug", true},
+        {(werk / "link.img").string(), werk / "mnt" / "nog" / "niet", true},
+        {(werk / "harde-link.img").string(), werk / "mnt", true},
+        {heel, werk / "mnt-p1" / "terug", true},
+        {p1, werk / "mnt-p1" / "terug", true},
+        {schijf.string(), werk / "mnt-p1" / "terug", true},
+        {beeld.string(), werk / "terug", false},
+        {alleen_lezen, werk / "terug-lus", false},
+        {beeld.string(), werk / "mnt-kopie" / "terug", false},
+        {heel, werk / "mnt" / "terug-schijf", false},
+    };
+    for (const auto& g : gevallen) {
+        auto uit = nvcli({g.bron, "herstel", g.doel.string()});
+        if (g.geweigerd) {
+            EXPECT_EQ(uit.status, 101) << g.bron << " naar " << g.doel << ": " << uit.uit;
+            EXPECT_NE(uit.fout.find("ligt op de bron"), std::string::npos) << g.bron << " naar " << g.doel << ": " << uit.fout;
+            EXPECT_EQ(uit.fout.find("[snel]"), std::string::npos) << "niets doorzocht";
+        } else {
+            EXPECT_EQ(uit.status, 0) << g.bron << " naar " << g.doel << ": " << uit.fout;
+            EXPECT_EQ(uit.fout.find("ligt op de bron"), std::string::npos) << g.bron << " naar " << g.doel;
+        }
+    }
+    EXPECT_EQ(hulp::sha256(beeld), hash);
 }
 
 TEST(KiesPartitie, EersteBekendeAndersDeEerste) {

@@ -17,7 +17,7 @@ struct Melding {
 std::pair<std::optional<std::string>, std::vector<Melding>> doorzoek(const kern::Bron& bron, bool stop_meteen = false) {
     std::vector<Melding> meldingen;
     std::atomic<bool> stop{stop_meteen};
-    auto uit = kern::doorzoek_bron(bron, false, false, false, stop, [&](kern::Voortgang v, std::vector<kern::Vondst> p) {
+    auto uit = kern::doorzoek_bron(bron, {}, stop, [&](kern::Voortgang v, std::vector<kern::Vondst> p) {
         meldingen.push_back({std::move(v), std::move(p)});
     });
     return {uit, std::move(meldingen)};

@@ -8,6 +8,7 @@
 #include "hulp/hulp.hpp"
 #include "kern/bytes.hpp"
 #include "kern/schijven.hpp"
+#include "platform/omgeving.hpp"
 #include "platform/opslag.hpp"
 
 namespace {
@@ -149,9 +150,11 @@ TEST(SchijvenLijst, SystemDriveRule) {
         const char* waarde;
         char letter;
     };
-    for (auto g : {Geval{nullptr, 'C'}, Geval{"", 'C'}, Geval{"D:", 'D'}, Geval{"d:", 'd'}, Geval{"\xff:", 'C'}}) {
+    // Not valid text: a stray byte, an overlong form, an encoded surrogate.
+    for (auto g : {Geval{nullptr, 'C'}, Geval{"", 'C'}, Geval{"D:", 'D'}, Geval{"d:", 'd'}, Geval{"\xff:", 'C'},
+                   Geval{"\xC0\x80:", 'C'}, Geval{"\xED\xA0\x80:", 'C'}}) {
         hulp::Omgeving systeem("SystemDrive", g.waarde);
-        EXPECT_EQ(kern::systeem_letter(), g.letter) << (g.waarde ? g.waarde : "(geen)");
+        EXPECT_EQ(platform::systeem_letter(), g.letter) << (g.waarde ? g.waarde : "(geen)");
     }
 }
 

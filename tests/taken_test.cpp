@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -127,6 +128,44 @@ TEST(ScanTaak, MeldVoortgangRemtLegeMeldingen) {
     for (size_t i = 0; i < lijst.size(); ++i) EXPECT_EQ(lijst[i].id, i + 1);
 }
 
+TEST(ScanTaak, SchijfMetVorigeVersies) {
+    // Drive C: of a map, an NTFS image with one snapper snapshot of its folder. The system drive's
+    // walk covers only "Users"; any other drive's the whole volume. Without "SystemDrive" the system
+    // drive is C:, as everywhere else.
+    if (!hulp::is_root()) GTEST_SKIP() << "vorige versies vragen beheerdersrechten";
+    hulp::TijdelijkeMap tmp;
+    fs::create_directories(tmp / "kaart");
+    fs::create_directories(tmp / "live/.snapshots/1/snapshot");
+    fs::create_directory_symlink(tmp / "live", tmp / "kaart/c:");
+    fs::create_symlink(hulp::fixture("ntfs-vol.img"), tmp / "kaart/c::");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/info.xml",
+                        "<?xml version=\"1.0\"?>\n<snapshot>\n  <type>single</type>\n  <num>1</num>\n"
+                        "  <date>2024-03-05 10:20:30</date>\n</snapshot>\n");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/snapshot/Users/Jan/brief.txt", "oud");
+    hulp::schrijf_tekst(tmp / "live/.snapshots/1/snapshot/Data/lijst.txt", "oud");
+    hulp::Omgeving kaart("NORVI_SCHIJVEN", (tmp / "kaart").c_str());
+    struct Geval {
+        const char* systeem;
+        std::vector<std::string> mappen;
+    };
+    for (const auto& g : {Geval{nullptr, {"\\Users\\Jan"}}, Geval{"C:", {"\\Users\\Jan"}},
+                          Geval{"D:", {"\\Data", "\\Users\\Jan"}}}) {
+        hulp::Omgeving systeem("SystemDrive", g.systeem);
+        proef::Programma p;
+        auto vraag = json{{"vraag", {{"soort", "schijf"}, {"letter", "C"}, {"diep", false}, {"alleen_vrij", false},
+                                     {"versies", true}}}};
+        ASSERT_TRUE(p.roep("start_scan", vraag.dump()));
+        auto klaar = wacht_op(*p.venster, "scan_klaar");
+        EXPECT_TRUE(klaar["fout"].is_null()) << klaar;
+        EXPECT_EQ(wacht_op(*p.venster, "info"), json({{"schaduwkopieen", 1}}));
+        std::vector<std::string> mappen;
+        for (const auto& v : p.omgeving.toestand->vondsten.kopie())
+            if (v.herkomst == kern::Herkomst::Versie) mappen.push_back(v.map);
+        std::sort(mappen.begin(), mappen.end());
+        EXPECT_EQ(mappen, g.mappen) << (g.systeem ? g.systeem : "(geen SystemDrive)");
+    }
+}
+
 TEST(ScanTaak, MapMetPrullenbakken) {
     proef::Programma p;
     hulp::TijdelijkeMap map;
@@ -141,6 +180,36 @@ TEST(ScanTaak, MapMetPrullenbakken) {
     EXPECT_EQ(info["momentopnamen"], 0);
     EXPECT_EQ(klaar["aantal"], 1);
     EXPECT_FALSE(p.omgeving.toestand->scan_bron.kopie().has_value());
+}
+
+// A scanned loop device of an image that is also mounted: a target in the mount lies on the source,
+// a target beside the image does not.
+TEST(HerstelTaak, DoelInEenKoppelingVanDeGescandeLus) {
+    if (!hulp::is_root() || !hulp::heeft_programma("losetup") || !hulp::heeft_programma("ntfs-3g"))
+        GTEST_SKIP() << "loop-apparaten en koppelen vragen root, losetup en ntfs-3g";
+    hulp::TijdelijkeMap werk;
+    hulp::Koppelingen k;
+    fs::copy_file(hulp::fixture("ntfs-gewist.img"), werk / "vol.img");
+    const std::string lus = k.lus(werk / "vol.img", {"-r"});
+    ASSERT_FALSE(lus.empty());
+    ASSERT_TRUE(k.koppel((werk / "vol.img").string(), werk / "mnt"));
+    const std::string hash = hulp::sha256(werk / "vol.img");
+
+    proef::Programma p;
+    ASSERT_TRUE(p.roep("start_scan", scan_van_kopie(lus)));
+    auto klaar = wacht_op(*p.venster, "scan_klaar");
+    ASSERT_TRUE(klaar["fout"].is_null()) << klaar;
+    const std::string doel = (werk / "mnt" / "terug").string();
+    auto controle = p.roep("controleer_doel", json{{"doel", doel}}.dump());
+    ASSERT_TRUE(controle);
+    EXPECT_EQ((*controle)["zelfde"], true);
+    auto herstel = p.roep("herstel", json{{"ids", {1}}, {"doel", doel}, {"structuur", true}}.dump());
+    ASSERT_FALSE(herstel);
+    EXPECT_EQ(herstel.error(), "zelfde");
+    auto ernaast = p.roep("controleer_doel", json{{"doel", (werk / "terug").string()}}.dump());
+    ASSERT_TRUE(ernaast);
+    EXPECT_EQ((*ernaast)["zelfde"], false);
+    EXPECT_EQ(hulp::sha256(werk / "vol.img"), hash);
 }
 
 TEST(HerstelTaak, ByteVoorByteEnZelfdePlek) {

@@ -136,6 +136,15 @@ TEST(VernietigOpNtfs, BenoemdeStromenVanNtfs3g) {
     while (stroom.size() < 7000) stroom += "STROOM-GEHEIM-";
     hulp::schrijf_tekst(k.mnt / "met-stroom.txt", hoofd);
     ASSERT_EQ(setxattr((k.mnt / "met-stroom.txt").c_str(), "user.geheim", stroom.data(), stroom.size(), 0), 0);
+    // Read-only as well: a refused file keeps that attribute too.
+    auto ntfs_bits = [&] {
+        uint32_t bits = 0;
+        EXPECT_EQ(getxattr((k.mnt / "met-stroom.txt").c_str(), "system.ntfs_attrib", &bits, sizeof bits),
+                  static_cast<ssize_t>(sizeof bits));
+        return bits;
+    };
+    const uint32_t alleen_lezen = ntfs_bits() | 0x1;
+    ASSERT_EQ(setxattr((k.mnt / "met-stroom.txt").c_str(), "system.ntfs_attrib", &alleen_lezen, sizeof alleen_lezen, 0), 0);
     std::string los;
     while (los.size() < 9000) los += "LOS-GEHEIM-";
     hulp::schrijf_tekst(k.mnt / "zonder.txt", los);
@@ -151,6 +160,7 @@ TEST(VernietigOpNtfs, BenoemdeStromenVanNtfs3g) {
               "Windows.");
     auto data = hulp::lees_bestand(k.mnt / "met-stroom.txt");
     EXPECT_EQ(std::string(data.begin(), data.end()), hoofd) << "een geweigerd bestand blijft heel";
+    EXPECT_EQ(ntfs_bits(), alleen_lezen) << "een geweigerd bestand blijft alleen-lezen";
     EXPECT_FALSE(fs::exists(k.mnt / "zonder.txt"));
     hulp::voer_uit({"umount", k.mnt.string()});
     k.gekoppeld = false;

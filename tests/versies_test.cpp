@@ -31,14 +31,18 @@ TEST(SchaduwkopieRegels, OnlyThreePartLinesOfThisVolume) {
         "\\\\?\\Volume{abc}\\|/snap/3|nope\n"
         "\\\\?\\Volume{abc}\\|/snap/4|99999999999999999999\n"
         "\\\\?\\Volume{abc}\\|/snap/5|-3\n"
+        "\\\\?\\Volume{abc}\\|/snap/6|+-5\n"
+        "\\\\?\\Volume{abc}\\|/snap/7|-+5\n"
         "\\\\?\\Volume{def}\\|/snap/x|1\n"
         "\\\\?\\Volume{abc}\\|/snap/x\n"
         "\\\\?\\Volume{abc}\\|/snap/x|1|2\n"
         "\n";
     auto kopieen = kern::lees_schaduwkopie_regels(uit, "\\\\?\\volume{abc}\\");
-    ASSERT_EQ(kopieen.size(), 5u);
+    ASSERT_EQ(kopieen.size(), 7u);
+    // One sign at most: "+-5" and "-+5" are not numbers.
     const std::vector<std::pair<std::string, int64_t>> verwacht{
-        {"/snap/1/", 1709634030}, {"/snap/2/", 12}, {"/snap/3/", 0}, {"/snap/4/", 0}, {"/snap/5/", -3}};
+        {"/snap/1/", 1709634030}, {"/snap/2/", 12}, {"/snap/3/", 0}, {"/snap/4/", 0}, {"/snap/5/", -3},
+        {"/snap/6/", 0},          {"/snap/7/", 0}};
     for (size_t i = 0; i < verwacht.size(); ++i) {
         EXPECT_EQ(kopieen[i].pad, verwacht[i].first);
         EXPECT_EQ(kopieen[i].tijd, verwacht[i].second);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "kern/bron.hpp"
 #include "kern/ntfs.hpp"
 #include "kern/wis.hpp"
+#include "platform/zelfde_opslag.hpp"
 
 namespace fs = std::filesystem;
 using namespace kern;
@@ -63,6 +65,9 @@ protected:
     void ontkoppel() {
         hulp::voer_uit({"umount", mnt.string()});
         gekoppeld = false;
+        // ntfs-3g on a file goes on writing and holds the image a moment after the unmount returns.
+        for (int i = 0; i < 500 && platform::opslag_in_gebruik(platform::opslag_van(beeld.string())); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void maak_foto(const fs::path& pad, const std::string& bron, int maat) {
         auto uit = hulp::voer_uit({"convert", "-seed", "7", "-size", fmt(maat), bron, "-quality", "95", pad.string()});
@@ -217,13 +222,20 @@ TEST_F(Restanten, SchrijftNietVoorbijHetEindVanDeKopie) {
     uint64_t eerste = volume->clusters - 200;
     for (uint64_t c = eerste; c < eerste + 10; ++c) ASSERT_FALSE(cluster_bezet(*volume, c));
     fs::resize_file(beeld, (volume->clusters - 195) * cs);
-    Vondst v;
-    v.naam = "aan-het-eind";
-    v.inhoud = Stukken{{{true, eerste, 10}}, cs, 0, 0};
-    auto uit = wis_in_kopie(beeld.string(), {v}, 1);
+    std::vector<Vondst> lijst(2);
+    lijst[0].naam = "aan-het-eind";
+    lijst[0].inhoud = Stukken{{{true, eerste, 10}}, cs, 0, 0};
+    // Wholly past the copy's end: skipped and counted, but nothing says another file took its place.
+    lijst[1].naam = "erachter";
+    lijst[1].inhoud = Stukken{{{true, volume->clusters - 150, 10}}, cs, 0, 0};
+    auto uit = wis_in_kopie(beeld.string(), lijst, 1);
     ASSERT_TRUE(uit) << uit.error();
-    EXPECT_EQ(uit->bezet_overgeslagen, 5u);
+    EXPECT_EQ(uit->bezet_overgeslagen, 15u);
     EXPECT_EQ(uit->bytes, 5 * cs);
+    EXPECT_EQ(uit->gewist, 1u);
+    EXPECT_EQ(uit->overgeslagen,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"erachter", "plek ligt voorbij het einde van de kopie of schijf (korter dan het volume); hier niets te wissen"}}));
     EXPECT_EQ(fs::file_size(beeld), (volume->clusters - 195) * cs);
 }
 
@@ -319,6 +331,35 @@ TEST_F(Restanten, GekoppeldBeeldLangsElkeAndereWeg) {
     EXPECT_EQ(na, voor);
     for (const auto& f : fouten) EXPECT_EQ(f, "in_gebruik");
     for (const auto& r : regels) EXPECT_EQ(r, "wis 4 items: Err(\"in_gebruik\")\n");
+}
+
+TEST_F(Restanten, GekoppeldBeeldOnderEenAndereNaam) {
+    // ntfs-3g straight on the image, which is then renamed, or deleted beside a hard link: the mount
+    // still names the old path, but ntfs-3g holds the image open for writing, so it is still in use.
+    fs::create_directories(mnt);
+    ASSERT_EQ(hulp::voer_uit({"ntfs-3g", beeld.string(), mnt.string()}).status, 0);
+    gekoppeld = true;
+    auto fotos = met_naam(scan(), "foto");
+    ASSERT_FALSE(fotos.empty());
+    const fs::path hernoemd = werk / "hernoemd.img", link = werk / "link.img";
+    fs::rename(beeld, hernoemd);
+    const auto voor = hulp::sha256(hernoemd);
+    auto nvcli = hulp::bouwmap() / "src" / "bin" / "nvcli" / "nvcli";
+    auto na_hernoemen = wis_in_kopie(hernoemd.string(), fotos, 1);
+    auto cli = hulp::voer_uit({nvcli.string(), hernoemd.string(), "wis", "foto"});
+    fs::create_hard_link(hernoemd, link);
+    fs::remove(hernoemd);
+    auto na_wissen = wis_in_kopie(link.string(), fotos, 1);
+    const auto na = hulp::sha256(link);
+    beeld = link;
+    ontkoppel();
+    EXPECT_EQ(na, voor);
+    EXPECT_EQ(na_hernoemen ? "geen fout" : na_hernoemen.error(), "in_gebruik");
+    EXPECT_EQ(na_wissen ? "geen fout" : na_wissen.error(), "in_gebruik");
+    EXPECT_EQ(cli.uit.substr(std::min(cli.uit.size(), cli.uit.find("wis "))), "wis 4 items: Err(\"in_gebruik\")\n");
+    // Once unmounted it is free again.
+    auto vrij = wis_in_kopie(link.string(), fotos, 1);
+    EXPECT_TRUE(vrij) << vrij.error();
 }
 
 TEST(RestantenZonderNtfs, WeigertAndereBeelden) {

@@ -192,6 +192,17 @@ TEST_F(VrijeRuimte, VoorgangerWordtOpgeruimdMaarNooitViaEenLink) {
                                  "Norvi-vrije-ruimte.tmp; NorviSalv laat die staan. Haal die zelf weg en probeer opnieuw.");
     EXPECT_TRUE(fs::is_symlink(werk / "x" / VULMAP / "000000.bin"));
     EXPECT_EQ(hulp::lees_bestand(werk / "z" / "elders" / "000000.bin"), std::vector<uint8_t>(100, 7));
+    // A filler's name that is a second name of a file on the drive: that file is neither emptied nor
+    // robbed of the name.
+    fs::remove_all(werk / "x" / VULMAP);
+    fs::create_directory(werk / "x" / VULMAP);
+    hulp::schrijf_bestand(werk / "x" / "eigen.txt", std::vector<uint8_t>(100, 9));
+    fs::create_hard_link(werk / "x" / "eigen.txt", werk / "x" / VULMAP / "000000.bin");
+    auto met_harde = wis('x', 1, 1048576);
+    ASSERT_FALSE(met_harde);
+    EXPECT_EQ(met_harde.error(), met_links.error());
+    EXPECT_EQ(hulp::lees_bestand(werk / "x" / "eigen.txt"), std::vector<uint8_t>(100, 9));
+    EXPECT_EQ(fs::hard_link_count(werk / "x" / "eigen.txt"), 2u);
     fs::remove_all(werk / "x" / VULMAP);
     hulp::schrijf_bestand(werk / "x" / VULMAP, std::vector<uint8_t>(10, 1));
     auto bestand = wis('x', 1, 1048576);
@@ -239,47 +250,52 @@ TEST_F(VrijeRuimte, NvcliVrij) {
 }
 
 TEST_F(VrijeRuimte, NvcliOnderbrokenRuimtOp) {
-    // Ctrl-C in the middle of a run: the wipe stops at its next check point, removes its fillers and
-    // the program ends normally with the stopped report. A limit of 2^44 MB or more is no limit.
+    // Ctrl-C or SIGTERM in the middle of a run: the wipe stops at its next check point, removes its
+    // fillers and the program ends normally with the stopped report. A limit of 2^44 MB or more is no
+    // limit.
     fs::create_directories(werk / "g");
     ASSERT_EQ(mount("tmpfs", (werk / "g").c_str(), "tmpfs", 0, "size=384m"), 0);
     fs::create_directory_symlink(werk / "g", werk / "kaart" / "g:");
     auto nvcli = (hulp::bouwmap() / "src" / "bin" / "nvcli" / "nvcli").string();
     const std::string uit_pad = (werk / "uit.txt").string(), fout_pad = (werk / "fout.txt").string();
-    posix_spawn_file_actions_t acties;
-    posix_spawn_file_actions_init(&acties);
-    posix_spawn_file_actions_addopen(&acties, 1, uit_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&acties, 2, fout_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv{nvcli, "vrij", "g", "7", "17592186044416"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, nvcli.c_str(), &acties, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&acties);
-    // The first report comes after 300 ms of work: the run is then well under way.
-    std::string fout;
-    for (int i = 0; i < 600 && fout.find("VrijVoortgang") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        auto bytes = hulp::lees_bestand(fout_pad);
-        fout.assign(bytes.begin(), bytes.end());
+    for (int signaal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signaal);
+        posix_spawn_file_actions_t acties;
+        posix_spawn_file_actions_init(&acties);
+        posix_spawn_file_actions_addopen(&acties, 1, uit_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&acties, 2, fout_pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> argv{nvcli, "vrij", "g", "7", "17592186044416"};
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, nvcli.c_str(), &acties, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&acties);
+        // The first report comes after 300 ms of work: the run is then well under way.
+        std::string fout;
+        for (int i = 0; i < 600 && fout.find("VrijVoortgang") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto bytes = hulp::lees_bestand(fout_pad);
+            fout.assign(bytes.begin(), bytes.end());
+        }
+        kill(pid, signaal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        auto uit_bytes = hulp::lees_bestand(uit_pad);
+        std::string uit(uit_bytes.begin(), uit_bytes.end());
+        bool over = fs::exists(werk / "g" / VULMAP);
+        fs::remove_all(werk / "g" / VULMAP);
+        ASSERT_TRUE(WIFEXITED(status)) << "signaal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The first report's total is what the fill wrote (or could write): far more than a wrapped limit.
+        auto totaal = fout.find("totaal: ");
+        ASSERT_NE(totaal, std::string::npos) << fout;
+        EXPECT_GT(std::stoull(fout.substr(totaal + 8)), 100u * 1048576) << fout;
+        EXPECT_EQ(uit.rfind("Ok(VrijVerslag { bytes: 0, bestanden: 0, klein: ", 0), 0u) << uit;
+        EXPECT_NE(uit.find("passen: 7, gecontroleerd: false, gestopt: true }) in "), std::string::npos) << uit;
+        EXPECT_FALSE(over) << "vulbestanden achtergelaten";
     }
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    auto uit_bytes = hulp::lees_bestand(uit_pad);
-    std::string uit(uit_bytes.begin(), uit_bytes.end());
-    bool over = fs::exists(werk / "g" / VULMAP);
     umount2((werk / "g").c_str(), MNT_DETACH);
-    ASSERT_TRUE(WIFEXITED(status)) << "signaal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // The first report's total is what the fill wrote (or could write): far more than a wrapped limit.
-    auto totaal = fout.find("totaal: ");
-    ASSERT_NE(totaal, std::string::npos) << fout;
-    EXPECT_GT(std::stoull(fout.substr(totaal + 8)), 100u * 1048576) << fout;
-    EXPECT_EQ(uit.rfind("Ok(VrijVerslag { bytes: 0, bestanden: 0, klein: ", 0), 0u) << uit;
-    EXPECT_NE(uit.find("passen: 7, gecontroleerd: false, gestopt: true }) in "), std::string::npos) << uit;
-    EXPECT_FALSE(over) << "vulbestanden achtergelaten";
 }
 
 TEST_F(VrijeRuimte, KleineResidenteRestenOpNtfs3g) {

@@ -872,8 +872,10 @@ function rijEl(it) {
   },
     el("label", { class: "k-kies", on: { click: function (ev) { ev.stopPropagation(); } } }, kiesVak(it)),
     el("div", { class: "k-naam" }, extBadge(it), el("bdi", { class: "naam", dir: "auto", text: schoon(it.naam), title: schoon(it.naam) })),
-    // A long folder is cut at its start, so the folders nearest the file stay in view.
-    el("div", { class: "k-map zacht", title: schoon(it.map) }, el("bdi", { dir: "ltr", text: schoon(it.map) })),
+    // A long folder is cut at its start, so the folders nearest the file stay in view; the path is
+    // one left-to-right isolate in the text itself (an element there makes WebKit draw the ellipsis
+    // over the text).
+    el("div", { class: "k-map zacht", title: schoon(it.map), text: "\u2066" + schoon(it.map) + "\u2069" }),
     el("div", { class: "k-grootte", text: grootte(it.grootte), title: telling(it.grootte) + " B" }),
     datumCel(it.gewijzigd),
     el("div", { class: "k-staat", title: staatTekst(it) }, el("span", { class: "bol st-" + s }), el("span", { text: staatTekst(it) })));

@@ -13,6 +13,18 @@ uint64_t einde_van(const Stuk& s) {
 }
 
 bool heeft_herhaling(const std::vector<Stuk>& stukken) {
+    // Most files have one run or a few in rising order: seen without sorting or allocating.
+    uint64_t hoogste = 0;
+    bool oplopend = true;
+    for (const Stuk& s : stukken) {
+        if (!s.aanwezig || s.aantal == 0) continue;
+        if (s.lcn < hoogste) {
+            oplopend = false;
+            break;
+        }
+        hoogste = einde_van(s);
+    }
+    if (oplopend) return false;
     std::vector<std::pair<uint64_t, uint64_t>> aanwezig;
     for (const Stuk& s : stukken)
         if (s.aanwezig && s.aantal > 0) aanwezig.emplace_back(s.lcn, einde_van(s));
@@ -55,7 +67,7 @@ std::vector<std::pair<uint64_t, uint64_t>> ClusterReeksen::reeksen() const {
     return {reeksen_.begin(), reeksen_.end()};
 }
 
-std::vector<Stuk> zonder_herhaling(const std::vector<Stuk>& stukken) {
+std::vector<Stuk> zonder_herhaling(std::vector<Stuk> stukken) {
     if (!heeft_herhaling(stukken)) return stukken;
     ClusterReeksen gehad;
     std::vector<Stuk> uit;

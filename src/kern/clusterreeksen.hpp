@@ -25,7 +25,7 @@ private:
 
 // The run list with every cluster that an earlier run of it already named turned into a sparse
 // stretch of the same length (neighbouring sparse runs joined): the file keeps its length and its
-// layout, and no cluster appears twice. A list without repeats comes back unchanged.
-std::vector<Stuk> zonder_herhaling(const std::vector<Stuk>& stukken);
+// layout, and no cluster appears twice. A list without repeats comes back unchanged (moved, not copied).
+std::vector<Stuk> zonder_herhaling(std::vector<Stuk> stukken);
 
 }  // namespace kern

@@ -11,6 +11,7 @@
 #include "kern/clusterreeksen.hpp"
 #include "platform/schrijfmap.hpp"
 #include "platform/schrijven.hpp"
+#include "platform/zelfde_opslag.hpp"
 
 namespace kern {
 
@@ -92,31 +93,33 @@ struct Afgifte {
 };
 
 // Reads the file's bytes [o, o + n) from the source at positie, in chunks: what the source cannot
-// deliver (past its end, a copy cut short) comes out as zeros counted as unreadable pieces, and
-// bytes at or past geldig are a hole. Stops early (afgekapt) where zeros for missing data would
-// run past the volume's size: a corrupt run of 2^40 clusters must not fill the target.
+// deliver (past its end: a copy cut short) comes out as zeros counted as unreadable pieces, and bytes
+// at or past geldig are a hole. Such zeros stop (afgekapt) where they would carry the file past the
+// source's size: a corrupt run of 2^40 clusters past the end makes no file of 2^52 bytes.
 tl::expected<void, std::string> lees_deel(const Bron& bron, const Stukken& s, uint64_t positie, uint64_t& o, uint64_t n,
                                           std::vector<uint8_t>& buffer, Afgifte& uit, bool& afgekapt) {
     const uint64_t eind = o + n;
     while (o < eind) {
         if (o >= s.geldig) return uit.nullen(eind - o).map([&] { o = eind; });
-        uint64_t deel = std::min({eind - o, s.geldig - o, uint64_t{buffer.size()}});
+        uint64_t deel = std::min(eind, s.geldig) - o;
         if (positie >= bron.lengte) {
             if (o >= bron.lengte) {
                 afgekapt = true;
                 return {};
             }
             deel = std::min(deel, bron.lengte - o);
-            uit.telling.slecht = plus_verzadigd(uit.telling.slecht, (deel + BLOK - 1) / BLOK);
+            uit.telling.slecht = plus_verzadigd(uit.telling.slecht, deel / BLOK + (deel % BLOK != 0));
             if (auto r = uit.nullen(deel); !r) return r;
         } else {
+            deel = std::min(deel, uint64_t{buffer.size()});
             auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(deel));
             auto r = lees_met_gaten(bron, positie, chunk);
             uit.telling.slecht = plus_verzadigd(uit.telling.slecht, r.slecht);
             if (auto g = uit.geef(chunk.first(static_cast<size_t>(r.gedekt))); !g) return g;
             if (r.gedekt < deel) {
-                uit.telling.slecht = plus_verzadigd(uit.telling.slecht, (deel - r.gedekt + BLOK - 1) / BLOK);
-                if (auto g = uit.nullen(deel - r.gedekt); !g) return g;
+                const uint64_t mist = deel - r.gedekt;
+                uit.telling.slecht = plus_verzadigd(uit.telling.slecht, mist / BLOK + (mist % BLOK != 0));
+                if (auto g = uit.nullen(mist); !g) return g;
             }
         }
         o += deel;
@@ -149,6 +152,8 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
         auto r = lees_deel(bron, s, basis.value_or(UINT64_MAX), o, n, buffer, uit, afgekapt);
         if (!r) return tl::unexpected(r.error());
     }
+    // Zeros for a size the runs do not cover stop at the volume's size: a corrupt size of 2^63 does
+    // not make a file of 2^63 bytes.
     const uint64_t vul_tot = std::min(h, bron.lengte);
     if (!afgekapt && o < vul_tot) {
         if (auto r = uit.nullen(vul_tot - o); !r) return tl::unexpected(r.error());
@@ -478,6 +483,10 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     sluit_uitvoer(uitvoer);
     telling->pad = pad_in(pad, vrij(gekozen));
     return telling;
+}
+
+bool doel_op_bron(const std::string& bron_pad, const std::string& doelmap) {
+    return platform::zelfde_opslag(platform::opslag_van(bron_pad), platform::opslag_onder(doelmap));
 }
 
 }  // namespace kern

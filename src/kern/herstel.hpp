@@ -92,6 +92,12 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
                                                            const std::string& doelmap, bool structuur,
                                                            VrijeNamen* namen = nullptr);
 
+// Whether restoring into doelmap would write onto the storage being scanned, bron_pad being the image
+// copy or the device the scan reads, by whatever road: a link or hard link to the image, a loop device
+// over it, a partition of the scanned disk, a file system mounted from any of them. Written there,
+// restored files would overwrite the very clusters that hold what is still to be restored.
+bool doel_op_bron(const std::string& bron_pad, const std::string& doelmap);
+
 // A name Windows and Linux both take: < > : " / \ | ? * and control characters become "_", trailing
 // dots and blanks go, at most 255 bytes of UTF-8 (cut at a character, the extension kept), never empty.
 std::string veilige_naam(std::string_view naam);

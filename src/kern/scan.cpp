@@ -14,8 +14,8 @@ BekendePlekken bekende_plekken(const std::vector<Vondst>& vondsten) {
     return uit;
 }
 
-std::optional<std::string> doorzoek_bron(const Bron& bron, bool diep, bool alleen_vrij, bool ook_bestaand,
-                                         const std::atomic<bool>& stop, const ScanMelder& melder) {
+std::optional<std::string> doorzoek_bron(const Bron& bron, const ScanKeuzes& keuzes, const std::atomic<bool>& stop,
+                                         const ScanMelder& melder) {
     std::vector<uint8_t> sector(512, 0);
     if (auto gelezen = lees_op(bron, 0, sector); !gelezen) return toegang_melding(gelezen.error());
 
@@ -32,7 +32,7 @@ std::optional<std::string> doorzoek_bron(const Bron& bron, bool diep, bool allee
         } else {
             volume = std::move(*geopend);
             blokgrootte = volume->clustergrootte;
-            std::vector<Vondst> vondsten = snelle_scan(*volume, bron, ook_bestaand, stop, melder);
+            std::vector<Vondst> vondsten = snelle_scan(*volume, bron, keuzes.ook_bestaand, stop, melder);
             for (Vondst& v : vondsten) v.id = teller++;
             bekend = bekende_plekken(vondsten);
             auto aantal = static_cast<uint32_t>(vondsten.size());
@@ -40,10 +40,10 @@ std::optional<std::string> doorzoek_bron(const Bron& bron, bool diep, bool allee
         }
     }
 
-    if (diep && !stop.load(std::memory_order_relaxed)) {
+    if (keuzes.diep && !stop.load(std::memory_order_relaxed)) {
         // Free clusters only when asked for and the bitmap could be read; otherwise every block.
         std::optional<VrijeClusters> vrij;
-        if (alleen_vrij && volume && volume->bitmap) vrij = VrijeClusters{*volume->bitmap, volume->clustergrootte};
+        if (keuzes.alleen_vrij && volume && volume->bitmap) vrij = VrijeClusters{*volume->bitmap, volume->clustergrootte};
         diepe_scan(bron, blokgrootte, vrij ? &*vrij : nullptr, bekend, stop, teller, melder);
     }
     return std::nullopt;

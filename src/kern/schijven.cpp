@@ -1,10 +1,10 @@
 #include "kern/schijven.hpp"
 
-#include <cstdlib>
 
 #include "kern/bytes.hpp"
 #include "kern/tekst.hpp"
 #include "platform/mappen.hpp"
+#include "platform/omgeving.hpp"
 #include "platform/opslag.hpp"
 #include "platform/schijfkaart.hpp"
 
@@ -29,7 +29,7 @@ void soort_bepalen(const platform::Station& station, Schijf& schijf, uint32_t& b
         return;
     }
     auto straf = platform::zoekstraf(*apparaat);
-    if (auto beschrijving = platform::apparaat_beschrijving(*apparaat)) bus = lees_u32_le(*beschrijving, 28);
+    if (auto beschrijving = platform::apparaat_beschrijving(*apparaat)) bus = lees_u32_le(*beschrijving, platform::BESCHRIJVING_BUS);
     if (bus == platform::BUS_SD || bus == platform::BUS_MMC) schijf.soort = "sd";
     else if (bus == platform::BUS_USB) schijf.soort = "usb";
     else if (straf == true) schijf.soort = "hdd";
@@ -39,17 +39,9 @@ void soort_bepalen(const platform::Station& station, Schijf& schijf, uint32_t& b
 
 }  // namespace
 
-char systeem_letter() {
-    const char* waarde = std::getenv("SystemDrive");
-    if (waarde == nullptr) return 'C';
-    std::string tekst(waarde);
-    if (tekst.empty() || geldige_utf8(tekst) != tekst) return 'C';
-    return tekst[0];
-}
-
 std::vector<Schijf> schijven_lijst() {
     using platform::StationType;
-    const char systeem = systeem_letter();
+    const char systeem = platform::systeem_letter();
     std::vector<Schijf> uit;
     for (const auto& station : platform::stations()) {
         auto type = platform::station_type(station);
@@ -88,8 +80,9 @@ std::optional<uint32_t> schijfnummer(char letter) {
 }
 
 std::string model_naam(std::span<const uint8_t> beschrijving, uint32_t offset) {
-    if (offset == 0 || offset >= 1024 || offset >= beschrijving.size()) return {};
-    const size_t eind = std::min<size_t>(beschrijving.size(), 1024);
+    constexpr size_t GROOTTE = std::tuple_size_v<platform::Beschrijving>;
+    if (offset == 0 || offset >= GROOTTE || offset >= beschrijving.size()) return {};
+    const size_t eind = std::min<size_t>(beschrijving.size(), GROOTTE);
     for (size_t i = offset; i < eind; ++i) {
         if (beschrijving[i] == 0) {
             std::string_view tekst(reinterpret_cast<const char*>(beschrijving.data() + offset), i - offset);

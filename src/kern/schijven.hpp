@@ -30,8 +30,4 @@ std::optional<uint32_t> schijfnummer(char letter);
 // The text at offset of a 1024-byte device description, up to its zero byte, trimmed.
 std::string model_naam(std::span<const uint8_t> beschrijving, uint32_t offset);
 
-// The system drive's letter: the first character of "SystemDrive", "C" when it is missing, empty or
-// not valid text.
-char systeem_letter();
-
 }  // namespace kern

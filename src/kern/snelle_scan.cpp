@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/clusterreeksen.hpp"
 #include "kern/ntfs.hpp"
 #include "kern/parallel.hpp"
 #include "kern/tekst.hpp"
@@ -189,6 +190,14 @@ int64_t naar_unix(uint64_t filetime) {
     return static_cast<int64_t>(filetime / 10000000) - 11644473600LL;
 }
 
+// An attribute kept until the end of the walk holds no spare room: a file table of records full of
+// runs would otherwise need twice the memory its runs do.
+Attribuut bewaar(Attribuut a) {
+    a.stukken.shrink_to_fit();
+    a.waarde.shrink_to_fit();
+    return a;
+}
+
 // What the records of one batch gave, in record order: the batches are parsed on several threads and
 // their outcomes taken over in batch order, so the tables end up as one walk in record order makes them.
 struct PartijUitkomst {
@@ -206,7 +215,7 @@ void verwerk(std::span<uint8_t> record, uint64_t nummer, bool ook_bestaand, Part
     if (basis != 0) {
         if (in_gebruik) return;
         for (Attribuut& a : attributen(record))
-            if (a.code == ATTR_DATA && a.naamloos && a.niet_resident) uit.uitbreidingen.emplace_back(basis, std::move(a));
+            if (a.code == ATTR_DATA && a.naamloos && a.niet_resident) uit.uitbreidingen.emplace_back(basis, bewaar(std::move(a)));
         return;
     }
     // A file in use that is not asked for can become nothing: spare its parse.
@@ -231,7 +240,7 @@ void verwerk(std::span<uint8_t> record, uint64_t nummer, bool ook_bestaand, Part
                 naamruimte = ruimte;
             }
         } else if (a.code == ATTR_DATA && a.naamloos && !k.data) {
-            k.data = std::move(a);
+            k.data = bewaar(std::move(a));
         }
     }
     if (!naam) return;
@@ -249,6 +258,7 @@ void verwerk(std::span<uint8_t> record, uint64_t nummer, bool ook_bestaand, Part
 
 struct Walk {
     const NtfsVolume& volume;
+    uint64_t bron_grens;  // the first cluster that does not lie wholly inside the source
     bool ook_bestaand;
     std::unordered_map<uint64_t, MapInfo> mappen;
     std::unordered_map<uint64_t, std::vector<Attribuut>> uitbreidingen;
@@ -340,8 +350,11 @@ constexpr const char* TEKST_GECOMPRIMEERD =
     "Dit bestand was gecomprimeerd door Windows; dat kan NorviSalv 0.1 nog niet terugzetten.";
 constexpr const char* TEKST_VERSLEUTELD = "Dit bestand was versleuteld met Windows-EFS en is zonder de sleutel niet leesbaar.";
 
-// The bitmap's judgement of a deleted file; true when its first bytes still have to be read.
-bool beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting) {
+// The bitmap's judgement of a deleted file; true when its first bytes still have to be read. Clusters
+// from `grens` on do not lie wholly inside the source (a copy cut short): what the bitmap calls free
+// there is missing, not known to be intact, and `ontbreekt` says so.
+bool beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& volume, const Bezetting& bezetting,
+                          uint64_t grens, bool& ontbreekt) {
     if (!volume.bitmap) {
         v.staat = Staat::Onbekend;
         v.intact = 0;
@@ -352,23 +365,36 @@ bool beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& vo
         v.intact = 100;
         return false;
     }
-    unsigned __int128 totaal = 0, bezet = 0;
+    unsigned __int128 totaal = 0, bezet = 0, weg = 0;
     for (const Stuk& s : data.stukken) {
         if (!s.aanwezig || !som(s.lcn, s.aantal)) continue;
         totaal += s.aantal;
         bezet += bezetting.bezet(s.lcn, s.aantal);
+        const uint64_t eind = s.lcn + s.aantal;
+        if (eind > grens) {
+            const uint64_t van = std::max(s.lcn, grens);
+            weg += (eind - van) - bezetting.bezet(van, eind - van);
+        }
     }
+    ontbreekt = weg > 0;
     if (totaal == 0) {
         v.staat = Staat::Goed;
         v.intact = 100;
+    } else if (weg > 0) {
+        // Part of it is missing from the source: only what is there and free is intact, and a file of
+        // which nothing is there is not judged at all (it may be whole on the disk the copy came from).
+        const unsigned __int128 heel = totaal - bezet - weg;
+        v.intact = static_cast<uint8_t>(heel * 100 / totaal);
+        v.staat = heel == 0 ? Staat::Onbekend : Staat::Deels;
     } else {
         v.intact = static_cast<uint8_t>((totaal - bezet) * 100 / totaal);
         v.staat = bezet == 0 ? Staat::Goed : bezet == totaal ? Staat::Overschreven : Staat::Deels;
     }
     // The first bytes tell whether the data is still the file's: only when the file really begins
-    // with clusters (a file that begins sparse is not judged by a later part of it).
-    return (v.staat == Staat::Goed || v.staat == Staat::Deels) && data.stukken.front().aanwezig && v.plek &&
-           !cluster_bezet(volume, data.stukken.front().lcn);
+    // with clusters (a file that begins sparse is not judged by a later part of it) that the source holds.
+    const Stuk& eerste = data.stukken.front();
+    return (v.staat == Staat::Goed || v.staat == Staat::Deels) && eerste.aanwezig && v.plek && eerste.lcn < grens &&
+           !cluster_bezet(volume, eerste.lcn);
 }
 
 // The content check on the first bytes read at plek.
@@ -419,6 +445,9 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
     }
     if (!k.data) return std::nullopt;
     Attribuut& data = *k.data;
+    // A run list that names clusters again (damaged, or made to fill a restore target) keeps only the
+    // first naming of each; the repeats become sparse, so the file keeps its layout and length.
+    data.stukken = zonder_herhaling(std::move(data.stukken));
     uint64_t grootte = data.niet_resident ? data.grootte : data.waarde.size();
     if (grootte == 0) return std::nullopt;
 
@@ -457,8 +486,9 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
         v.staat = Staat::Goed;
         v.intact = 100;
     } else {
-        nawerk.lezen = beoordeel_verwijderd(v, data, volume, bezetting);
-        nawerk.onvolledig = is_onvolledig(data, grootte, volume.clustergrootte);
+        bool ontbreekt = false;
+        nawerk.lezen = beoordeel_verwijderd(v, data, volume, bezetting, walk.bron_grens, ontbreekt);
+        nawerk.onvolledig = ontbreekt || is_onvolledig(data, grootte, volume.clustergrootte);
     }
     v.inhoud = Stukken{std::move(data.stukken), volume.clustergrootte, grootte, std::min(data.geldig, grootte)};
     return v;
@@ -477,7 +507,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     // A small file table needs no 4 MiB: a reader's buffer holds one batch or all records, whichever is less.
     const uint64_t partij_records = std::min(per_partij, std::max<uint64_t>(totaal, 1));
 
-    Walk walk{volume, ook_bestaand, {}, {}, {}, {}};
+    Walk walk{volume, bron.lengte / volume.clustergrootte, ook_bestaand, {}, {}, {}, {}};
     const std::vector<Partij> partijen = partijen_van(stroken, totaal, per_partij, rg);
 
     // Batches are read and parsed on a few threads, a bounded number ahead of the one taken over next;

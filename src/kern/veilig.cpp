@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/parallel.hpp"
 #include "kern/tekst.hpp"
 #include "platform/kenmerken.hpp"
 #include "platform/map.hpp"
@@ -47,14 +49,17 @@ constexpr const char* STROOM_NIET_TER_PLEKKE =
 // ---- the generator
 //
 // One xorshift64 stream per unit, a byte taken from bits 24..31 after every step. The stream is a
-// chain: each state needs the one before. To keep up with the disk a unit is cut into 32 KiB segments
-// whose start states are found by jumping ahead (xorshift is linear over GF(2), so 32,768 steps are one
-// 64x64 bit matrix), and 16 segments run side by side in vector lanes; the halves of a 1 MiB unit can
-// so be made on two threads. The bytes are exactly those of the plain chain; the tests hold the two
-// side by side.
+// chain: each state needs the one before. To keep up with the disk a unit is cut into 8 KiB segments
+// whose start states are found by jumping ahead (xorshift is linear over GF(2), so 8,192 steps are one
+// 64x64 bit matrix), and 16 segments run side by side in vector lanes; the eight 128 KiB parts of a
+// 1 MiB unit can so be made on as many threads. The bytes are exactly those of the plain chain; the
+// tests hold the two side by side.
 
-constexpr size_t SEGMENT = 32768;
+constexpr size_t SEGMENT = 8192;
 constexpr size_t BANEN = 16;
+// The parts of a unit that the read-back check makes on several threads, and at most how many threads.
+constexpr size_t DEEL = BANEN * SEGMENT;
+constexpr unsigned MAKERS = 8;
 
 inline uint64_t stap(uint64_t x) {
     x ^= x << 13;
@@ -359,10 +364,14 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
     auto stuk_lengte = [&](uint64_t stuk) {
         return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
     };
-    std::optional<Helper> helper, maker;
+    std::optional<Helper> helper;
     if (lengte > PATROON_EENHEID) helper.emplace();
     const bool gegenereerd = n >= 2;
-    if (gegenereerd && lengte > PATROON_EENHEID) maker.emplace();
+    // The generated pattern is the slowest part here: it is made and compared in parts of DEEL bytes
+    // by this thread and a few makers, so that the disk, not the generator, sets the pace.
+    std::vector<std::unique_ptr<Helper>> makers;
+    if (gegenereerd && lengte > DEEL)
+        for (unsigned m = 1; m < rekendraden(MAKERS); ++m) makers.push_back(std::make_unique<Helper>());
     tl::expected<size_t, OsFout> volgend_gelezen = size_t{0};
     auto lees = [&](uint64_t stuk) {
         return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, gelezen[stuk % 2].data(), stuk_lengte(stuk));
@@ -388,21 +397,28 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
         if (nog_een) helper->start([&, stuk] { volgend_gelezen = lees(stuk + 1); });
         std::span<uint8_t> deel(verwacht.data(), c);
         const uint32_t laatste = n == 0 ? 0 : n - 1;
-        // The generated pattern is made and compared in two halves on two threads: it is the slowest
-        // part here.
-        constexpr size_t HELFT = PATROON_EENHEID / 2;
         const uint8_t* terug = gelezen[stuk % 2].data();
         bool gelijk = *n_gelezen >= c;
-        if (gelijk && maker && c > HELFT) {
-            bool tweede_gelijk = false;
-            maker->start([&, deel, stuk, terug] {
-                vul_patroon_deel(deel.subspan(HELFT), laatste, n, zaad, stuk, HELFT);
-                tweede_gelijk = std::memcmp(terug + HELFT, deel.data() + HELFT, c - HELFT) == 0;
-            });
-            vul_patroon_deel(deel.first(HELFT), laatste, n, zaad, stuk, 0);
-            gelijk = std::memcmp(terug, deel.data(), HELFT) == 0;
-            maker->wacht();
-            gelijk = gelijk && tweede_gelijk;
+        if (gelijk && !makers.empty() && c > DEEL) {
+            // Part d of the chunk goes to participant d mod (makers + 1); the caller is participant 0.
+            const size_t wie_totaal = makers.size() + 1;
+            auto maak_en_vergelijk = [&, deel, stuk, terug, c](size_t wie) {
+                bool ok = true;
+                for (size_t van = wie * DEEL; van < c; van += wie_totaal * DEEL) {
+                    const size_t stuk_deel = std::min(DEEL, c - van);
+                    vul_patroon_deel(deel.subspan(van, stuk_deel), laatste, n, zaad, stuk, van);
+                    ok = ok && std::memcmp(terug + van, deel.data() + van, stuk_deel) == 0;
+                }
+                return ok;
+            };
+            std::vector<char> gelijk_deel(makers.size(), 0);
+            for (size_t m = 0; m < makers.size(); ++m)
+                makers[m]->start([&, m] { gelijk_deel[m] = maak_en_vergelijk(m + 1); });
+            gelijk = maak_en_vergelijk(0);
+            for (size_t m = 0; m < makers.size(); ++m) {
+                makers[m]->wacht();
+                gelijk = gelijk && gelijk_deel[m];
+            }
         } else if (gelijk) {
             vul_patroon(deel, laatste, n, zaad, stuk);
             gelijk = std::memcmp(terug, deel.data(), c) == 0;
@@ -464,15 +480,16 @@ tl::expected<Overschreven, std::string> vernietig_bestand(const std::string& pad
             return tl::unexpected(std::string("Versleuteld bestand (EFS): verwijder het gewoon en wis daarna de vrije ruimte."));
         // Overwriting would reach every other name of the data, which the user did not choose.
         if (k->gewoon && k->namen > 1) return tl::unexpected(std::string(MEER_NAMEN));
+        // Named streams come first, as the main stream must stay until every stream is gone. The only
+        // ones this platform can find are those an ntfs-3g mount shows as extended attributes, and
+        // those it rewrites by giving the stream new clusters whenever it is kept outside its file
+        // record: the old bytes would stay behind on the volume. So a file that has them is left
+        // whole, its read-only attribute included, and not counted.
+        if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty())
+            return tl::unexpected(fmt::format("Stroom {}: {}", stromen.front(), STROOM_NIET_TER_PLEKKE));
         if (k->alleen_lezen || k->systeem) (void)platform::maak_schrijfbaar(pad);
     }
     uint64_t cs = clustergrootte_van(pad);
-    // Named streams come first, as the main stream must stay until every stream is gone. The only
-    // ones this platform can find are those an ntfs-3g mount shows as extended attributes, and those
-    // it rewrites by giving the stream new clusters whenever it is kept outside its file record: the
-    // old bytes would stay behind on the volume. So a file that has them is left whole, not counted.
-    if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty())
-        return tl::unexpected(fmt::format("Stroom {}: {}", stromen.front(), STROOM_NIET_TER_PLEKKE));
     auto hoofd = overschrijf(pad, n, cs);
     if (!hoofd) return hoofd;
     if (auto leeg = platform::open_gedeeld_schrijven(pad)) {

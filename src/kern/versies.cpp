@@ -42,8 +42,13 @@ std::string zonder_slot_backslashes(std::string tekst) {
     return tekst;
 }
 
+// One optional sign, then digits only. from_chars takes a "-" itself, so a "-" after a "+" that was
+// already taken off would be a second sign.
 std::optional<int64_t> lees_getal(std::string_view tekst) {
-    if (!tekst.empty() && tekst[0] == '+') tekst.remove_prefix(1);
+    if (!tekst.empty() && tekst[0] == '+') {
+        tekst.remove_prefix(1);
+        if (!tekst.empty() && tekst[0] == '-') return std::nullopt;
+    }
     if (tekst.empty()) return std::nullopt;
     int64_t waarde = 0;
     auto [eind, fout] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), waarde);

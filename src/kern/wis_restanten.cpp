@@ -48,16 +48,27 @@ tl::expected<Reeksen, std::string> reeksen_van(const Vondst& v, uint64_t cs) {
     return tl::unexpected(std::string("niet op deze schijf"));
 }
 
+// Where a file's clusters may be written: below `bruikbaar` (inside the volume, covered by the bitmap
+// and wholly inside the source); `volume_eind` is where the volume and its bitmap end, so that what
+// lies between the two is known to be cut off by a source shorter than its volume.
+struct Grenzen {
+    uint64_t bruikbaar;
+    uint64_t volume_eind;
+};
+
 // The cluster ranges [begin, end) of one file to walk. Clipped by arithmetic: what lies past the
-// usable clusters is counted in `buiten`, never walked. Overlapping runs (a damaged or hostile run
+// usable clusters is counted in `buiten`, never walked, and `voorbij_bron` tells whether any of it
+// lay inside the volume but past the end of the source. Overlapping runs (a damaged or hostile run
 // list can repeat one range hundreds of times) are merged, so each cluster is walked once per file.
 std::vector<std::pair<uint64_t, uint64_t>> te_lopen(const std::vector<std::pair<uint64_t, uint64_t>>& paren,
-                                                    uint64_t bruikbaar, uint64_t& buiten) {
+                                                    Grenzen grenzen, uint64_t& buiten, bool& voorbij_bron) {
     ClusterReeksen binnen;
     for (auto [eerste, aantal] : paren) {
-        uint64_t n = eerste < bruikbaar ? std::min(aantal, bruikbaar - eerste) : 0;
+        uint64_t n = eerste < grenzen.bruikbaar ? std::min(aantal, grenzen.bruikbaar - eerste) : 0;
         buiten += aantal - n;
         if (n > 0) binnen.voeg_toe(eerste, eerste + n);
+        const uint64_t eind = aantal > GEEN_EINDE - eerste ? GEEN_EINDE : eerste + aantal;
+        if (aantal > n && std::max(eerste, grenzen.bruikbaar) < std::min(eind, grenzen.volume_eind)) voorbij_bron = true;
     }
     return binnen.reeksen();
 }
@@ -109,7 +120,8 @@ tl::expected<WisVerslag, std::string> wis_restanten(const platform::Bestand& han
     const uint64_t cs = volume->clustergrootte;
     // Clusters that may be written: inside the volume, covered by the bitmap, and wholly inside the
     // source (a boot sector that overstates the size never makes an image grow).
-    uint64_t bruikbaar = std::min({volume->clusters, product(volume->bitmap->size(), 8).value_or(GEEN_EINDE), lengte / cs});
+    const uint64_t volume_eind = std::min(volume->clusters, product(volume->bitmap->size(), 8).value_or(GEEN_EINDE));
+    const Grenzen grenzen{std::min(volume_eind, lengte / cs), volume_eind};
 
     const uint64_t zaad = nieuw_zaad();
     platform::UitgelijndeBuffer patroon(static_cast<size_t>(cs));
@@ -134,7 +146,8 @@ tl::expected<WisVerslag, std::string> wis_restanten(const platform::Bestand& han
             continue;
         }
         std::vector<uint64_t> geschreven;
-        for (auto [begin, eind] : te_lopen(reeksen->paren, bruikbaar, verslag.bezet_overgeslagen)) {
+        bool voorbij_bron = false;
+        for (auto [begin, eind] : te_lopen(reeksen->paren, grenzen, verslag.bezet_overgeslagen, voorbij_bron)) {
             for (uint64_t c = begin; c < eind; ++c) {
                 if (cluster_bezet(*volume, c)) {
                     ++verslag.bezet_overgeslagen;
@@ -148,7 +161,10 @@ tl::expected<WisVerslag, std::string> wis_restanten(const platform::Bestand& han
                 geschreven.push_back(c);
             }
         }
-        if (geschreven.empty())
+        if (geschreven.empty() && voorbij_bron)
+            verslag.overgeslagen.emplace_back(
+                v.naam, "plek ligt voorbij het einde van de kopie of schijf (korter dan het volume); hier niets te wissen");
+        else if (geschreven.empty())
             verslag.overgeslagen.emplace_back(v.naam, "plek al in gebruik door een ander bestand (oude inhoud is al weg)");
         else
             controle.push_back({i, std::move(geschreven)});

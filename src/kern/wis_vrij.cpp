@@ -255,8 +255,13 @@ void ruim_vulmap_op(const std::string& pad) {
     if (auto map = platform::open_map(pad)) {
         if (auto namen = platform::namen_in_map(*map)) {
             for (const auto& naam : *namen) {
-                if (!is_vulnaam(naam) || !platform::is_gewoon_in(*map, naam)) continue;
-                if (auto bestand = platform::open_schrijven_in(*map, naam)) (void)platform::zet_lengte(*bestand, 0);
+                // A filler of ours has one name; a second name would lose what is emptied here. Asked
+                // again of the file opened, as the name may have been swapped since.
+                if (!is_vulnaam(naam) || !platform::is_enig_gewoon_in(*map, naam)) continue;
+                if (auto bestand = platform::open_schrijven_in(*map, naam)) {
+                    if (platform::aantal_namen(*bestand).value_or(0) != 1) continue;
+                    (void)platform::zet_lengte(*bestand, 0);
+                }
                 (void)platform::verwijder_in(*map, naam);
             }
         }

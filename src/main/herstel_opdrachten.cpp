@@ -106,9 +106,9 @@ bool zelfde_plek(Toestand& t, const std::string& doel) {
     if (letter && *letter == c && doel.size() > 1 && doel[1] == ':') return true;
     if (auto nr = t.schijf_nr.kopie(); nr && kern::schijfnummer(c) == nr) return true;
     // On this platform a target is a path, which may lie on the scanned storage without naming its
-    // letter: then the test is by device.
+    // letter: then the storage itself decides.
     auto bron = bron_pad(t);
-    return bron && platform::schrijft_op_bron(*bron, pad_van_pagina(doel));
+    return bron && kern::doel_op_bron(*bron, pad_van_pagina(doel));
 }
 
 Uitslag opdracht_controleer_doel(const Omgeving& omgeving, const Oproep& oproep) {

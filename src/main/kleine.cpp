@@ -58,7 +58,11 @@ Uitslag opdracht_herstart_beheerder(const Omgeving& omgeving, const Oproep& opro
         while (n < l.size() && (static_cast<unsigned char>(l[n]) & 0xC0) == 0x80) ++n;
         args = {"--schijf", l.substr(0, n)};
     }
-    if (!platform::start_als_beheerder(*programma, args)) return tl::unexpected(std::string(GEWEIGERD));
+    switch (platform::start_als_beheerder(*programma, args)) {
+        case platform::Verhoging::Onmogelijk: return tl::unexpected(std::string(NIET_HIER));
+        case platform::Verhoging::Geweigerd: return tl::unexpected(std::string(GEWEIGERD));
+        case platform::Verhoging::Gestart: break;
+    }
     // The elevated copy runs; this one ends. When the loop cannot be asked, end here and now.
     if (!omgeving.venster || !omgeving.venster->beeindig(0)) std::exit(0);
     return nullptr;

@@ -2,7 +2,6 @@
 // thread of its own and appends every batch to the result list, numbering the results by their
 // place in it.
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include <fmt/format.h>
@@ -15,6 +14,7 @@
 #include "opdrachten.hpp"
 #include "platform/beheer.hpp"
 #include "platform/fout.hpp"
+#include "platform/omgeving.hpp"
 #include "taken.hpp"
 
 namespace norvi {
@@ -94,14 +94,15 @@ std::optional<std::string> open_en_scan(ScanJob& job, const kern::ScanMelder& me
     const auto& vraag = job.vraag;
     auto& t = *job.toestand;
     kern::Bron bron;
-    bool venster_toegestaan = false;
+    // Only a whole disk or an image copy may be narrowed to one of its partitions.
+    bool deel_toegestaan = false;
     if (vraag.soort == "toestel") {
         if (!vraag.nr) return std::string("Geen schijf gekozen");
         t.schijf_nr.zet(*vraag.nr);
         auto open = kern::open_toestel(*vraag.nr);
         if (!open) return kern::toegang_melding(open.error());
         bron = std::move(*open);
-        venster_toegestaan = true;
+        deel_toegestaan = true;
     } else if (vraag.soort == "schijf") {
         if (!vraag.letter || vraag.letter->empty()) return std::string("Geen schijf gekozen");
         auto open = kern::open_schijf((*vraag.letter)[0]);
@@ -113,18 +114,17 @@ std::optional<std::string> open_en_scan(ScanJob& job, const kern::ScanMelder& me
         auto open = kern::open_gekozen_kopie(*vraag.pad);
         if (!open) return fmt::format("Kan de kopie niet openen: {}", platform::fout_tekst(open.error()));
         bron = std::move(*open);
-        venster_toegestaan = true;
+        deel_toegestaan = true;
     }
-    if (venster_toegestaan && vraag.begin && vraag.lengte) bron = kern::bron_venster(bron, *vraag.begin, *vraag.lengte);
+    if (deel_toegestaan && vraag.begin && vraag.lengte) bron = kern::bron_venster(bron, *vraag.begin, *vraag.lengte);
     t.scan_bron.zet(bron);
-    if (auto fout = kern::doorzoek_bron(bron, vraag.diep, vraag.alleen_vrij, vraag.ook_bestaand, *job.stop, melder))
+    if (auto fout = kern::doorzoek_bron(bron, {.diep = vraag.diep, .alleen_vrij = vraag.alleen_vrij, .ook_bestaand = vraag.ook_bestaand},
+                                               *job.stop, melder))
         return fout;
 
     if (vraag.soort == "schijf" && vraag.versies && platform::is_beheerder() && !job.stop->load()) {
         char letter = (*vraag.letter)[0];
-        const char* systeem = std::getenv("SystemDrive");
-        std::string systeemschijf = systeem ? systeem : "";
-        std::string deel = !systeemschijf.empty() && systeemschijf[0] == letter ? "Users" : "";
+        std::string deel = platform::systeem_letter() == letter ? "Users" : "";
         uint64_t aantal = kern::vorige_versies(letter, deel, *job.stop, melder);
         stuur_gebeurtenis(*job.venster, "info", json{{"schaduwkopieen", aantal}});
     }

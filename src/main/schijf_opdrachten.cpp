@@ -32,8 +32,8 @@ std::string toestel_naam(const std::string& apparaat) {
     auto beschrijving = platform::apparaat_beschrijving(apparaat);
     if (!beschrijving) return {};
     std::span<const uint8_t> b(*beschrijving);
-    auto maker = kern::model_naam(b, kern::lees_u32_le(b, 12));
-    auto product = kern::model_naam(b, kern::lees_u32_le(b, 16));
+    auto maker = kern::model_naam(b, kern::lees_u32_le(b, platform::BESCHRIJVING_MAKER));
+    auto product = kern::model_naam(b, kern::lees_u32_le(b, platform::BESCHRIJVING_PRODUCT));
     return bijgesneden(maker + " " + product);
 }
 

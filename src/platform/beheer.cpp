@@ -53,10 +53,10 @@ std::string naam_van_proces(pid_t pid) {
 
 }  // namespace
 
-bool start_als_beheerder(const std::string& programma, const std::vector<std::string>& args) {
+Verhoging start_als_beheerder(const std::string& programma, const std::vector<std::string>& args) {
     // env sets the display variables for the elevated program; it would take a path holding "=" for
     // one more variable, so such a path cannot be started this way.
-    if (programma.find('=') != std::string::npos) return false;
+    if (programma.find('=') != std::string::npos) return Verhoging::Onmogelijk;
     std::vector<std::string> argv{"pkexec", "env"};
     for (auto& v : beeld_variabelen()) argv.push_back(std::move(v));
     argv.push_back(programma);
@@ -66,7 +66,7 @@ bool start_als_beheerder(const std::string& programma, const std::vector<std::st
     cargv.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, cargv.data(), environ) != 0) return false;
+    if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, cargv.data(), environ) != 0) return Verhoging::Onmogelijk;
     // posix_spawn returns once the child has executed pkexec. pkexec replaces itself with the elevated
     // program after the consent: the process then carries another name. A refusal ends pkexec with 126
     // (dismissed) or 127 (not authorised, or failed); any other end means the program did run.
@@ -75,17 +75,17 @@ bool start_als_beheerder(const std::string& programma, const std::vector<std::st
         int status = 0;
         pid_t klaar = waitpid(pid, &status, WNOHANG);
         if (klaar == pid) {
-            if (!WIFEXITED(status)) return false;
+            if (!WIFEXITED(status)) return Verhoging::Geweigerd;
             int code = WEXITSTATUS(status);
-            return code != 126 && code != 127;
+            return code != 126 && code != 127 ? Verhoging::Gestart : Verhoging::Geweigerd;
         }
-        if (klaar < 0) return false;
+        if (klaar < 0) return Verhoging::Geweigerd;
         std::string naam = naam_van_proces(pid);
         if (!naam.empty() && naam != gestart_als) {
             // Started. Nobody waits for it; a detached reaper keeps it from lingering as a zombie
             // should this program outlive it.
             std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-            return true;
+            return Verhoging::Gestart;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

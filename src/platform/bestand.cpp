@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,27 +24,28 @@ Bestand::~Bestand() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-
-tl::expected<Bestand, OsFout> open_lezen(const std::string& pad, int extra) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extra);
+tl::expected<Bestand, OsFout> open_gecontroleerd(int map_fd, const std::string& pad, int vlaggen, bool blok_ook,
+                                                 unsigned modus) {
+    int fd = ::openat(map_fd, pad.c_str(), vlaggen | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, static_cast<mode_t>(modus));
     if (fd < 0) return tl::unexpected(laatste_fout());
     Bestand bestand(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return tl::unexpected(laatste_fout());
     if (S_ISDIR(st.st_mode)) return tl::unexpected(fout_van_code(EISDIR));
-    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return tl::unexpected(fout_van_code(ENODEV));
-    // Blocking reads from here on: regular files and block devices do not honour O_NONBLOCK anyway.
-    int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode) && !(blok_ook && S_ISBLK(st.st_mode))) return tl::unexpected(fout_van_code(ENODEV));
+    // Blocking from here on: regular files and block devices do not honour O_NONBLOCK anyway.
+    int huidig = ::fcntl(fd, F_GETFL);
+    if (huidig >= 0) ::fcntl(fd, F_SETFL, huidig & ~O_NONBLOCK);
     return bestand;
 }
 
-}  // namespace
+tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) {
+    return open_gecontroleerd(AT_FDCWD, pad, O_RDONLY, true);
+}
 
-tl::expected<Bestand, OsFout> open_om_te_lezen(const std::string& pad) { return open_lezen(pad, 0); }
-
-tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad) { return open_lezen(pad, O_NOFOLLOW); }
+tl::expected<Bestand, OsFout> open_zonder_link_te_lezen(const std::string& pad) {
+    return open_gecontroleerd(AT_FDCWD, pad, O_RDONLY | O_NOFOLLOW, true);
+}
 
 tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
     struct stat st {};
@@ -57,6 +59,12 @@ tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand) {
 }
 
 tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand) { return apparaat_lengte(bestand); }
+
+tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand) {
+    struct stat st {};
+    if (::fstat(bestand.fd(), &st) != 0) return tl::unexpected(laatste_fout());
+    return static_cast<uint64_t>(st.st_nlink);
+}
 
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
     size_t gelezen = 0;
@@ -76,6 +84,27 @@ tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand) {
     int fd = ::fcntl(bestand.fd(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return tl::unexpected(laatste_fout());
     return Bestand(fd);
+}
+
+Kaart& Kaart::operator=(Kaart&& ander) noexcept {
+    if (this != &ander) {
+        if (begin_ != nullptr) ::munmap(const_cast<void*>(begin_), lengte_);
+        begin_ = ander.begin_;
+        lengte_ = ander.lengte_;
+        ander.begin_ = nullptr;
+    }
+    return *this;
+}
+
+Kaart::~Kaart() {
+    if (begin_ != nullptr) ::munmap(const_cast<void*>(begin_), lengte_);
+}
+
+tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t lengte) {
+    if (lengte == 0 || lengte > SIZE_MAX) return tl::unexpected(fout_van_code(EINVAL));
+    void* p = ::mmap(nullptr, static_cast<size_t>(lengte), PROT_READ, MAP_PRIVATE, bestand.fd(), 0);
+    if (p == MAP_FAILED) return tl::unexpected(laatste_fout());
+    return Kaart(p, static_cast<size_t>(lengte));
 }
 
 }  // namespace platform

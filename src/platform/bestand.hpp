@@ -3,6 +3,7 @@
 // ReadFile after SetFilePointerEx, DuplicateHandle and the size queries.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -29,6 +30,14 @@ private:
     int fd_ = -1;
 };
 
+// The one checked open of the platform, relative to a folder held open (AT_FDCWD: the working
+// folder): opened without blocking, so that a FIFO never hangs the caller, and accepted only as a
+// regular file or, when blok_ook, a block device; a folder gives EISDIR, any other kind ENODEV. Once
+// accepted the descriptor blocks again. vlaggen are open(2)'s; close-on-exec and no controlling
+// terminal are always added, O_NOFOLLOW is the caller's choice.
+tl::expected<Bestand, OsFout> open_gecontroleerd(int map_fd, const std::string& pad, int vlaggen, bool blok_ook,
+                                                 unsigned modus = 0);
+
 // Opens a file or a device for reading only (the read, write and delete sharing of Windows: no lock is
 // taken). Opened without blocking, so a FIFO never hangs the caller; only regular files and block
 // devices are accepted, a folder gives EISDIR and any other kind ENODEV.
@@ -44,9 +53,34 @@ tl::expected<uint64_t, OsFout> apparaat_lengte(const Bestand& bestand);
 // The size from the handle's metadata (st_size; a block device answers with its length).
 tl::expected<uint64_t, OsFout> bestand_grootte(const Bestand& bestand);
 
+// GetFileInformationByHandle's nNumberOfLinks: the names the open file has (st_nlink).
+tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand);
+
 // ReadFile in a loop: reads from pos until the buffer is full or the file or device ends. An
 // interrupted read is retried; any other failure is returned and the bytes read before it are lost.
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
+
+// CreateFileMapping + MapViewOfFile: the first `lengte` bytes of an open file, read-only and read from
+// the disk only where they are looked at. The pages belong to the file, not to the program's working
+// memory, so a huge file costs only what is read of it. Gone with the object.
+class Kaart {
+public:
+    Kaart() = default;
+    Kaart(const void* begin, size_t lengte) : begin_(begin), lengte_(lengte) {}
+    Kaart(const Kaart&) = delete;
+    Kaart& operator=(const Kaart&) = delete;
+    Kaart(Kaart&& ander) noexcept : begin_(ander.begin_), lengte_(ander.lengte_) { ander.begin_ = nullptr; }
+    Kaart& operator=(Kaart&& ander) noexcept;
+    ~Kaart();
+
+    std::span<const uint8_t> bytes() const { return {static_cast<const uint8_t*>(begin_), lengte_}; }
+
+private:
+    const void* begin_ = nullptr;
+    size_t lengte_ = 0;
+};
+// Fails (EINVAL) for a length of 0, and for what cannot be mapped, such as a pipe.
+tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t lengte);
 
 // DuplicateHandle: a second descriptor for the same open file.
 tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand);

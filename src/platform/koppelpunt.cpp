@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,7 +90,8 @@ std::vector<KoppelInfo> lees_koppelinfo(std::string_view tekst) {
         if (!(rest >> type)) continue;
         rest >> bron;
         uit.push_back(KoppelInfo{static_cast<uint64_t>(makedev(grote, kleine)), zonder_ontsnappingen(wortel),
-                                 zonder_ontsnappingen(punt), type, zonder_ontsnappingen(bron)});
+                                 zonder_ontsnappingen(punt), type, zonder_ontsnappingen(bron),
+                                 std::strtoull(id.c_str(), nullptr, 10)});
     }
     return uit;
 }

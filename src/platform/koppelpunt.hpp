@@ -28,6 +28,7 @@ struct KoppelInfo {
     std::string punt;
     std::string fstype;
     std::string bron;
+    uint64_t id = 0;  // the mount's own number, as an open file's fdinfo names it (mnt_id)
 };
 std::vector<KoppelInfo> koppelinfo();
 std::vector<KoppelInfo> lees_koppelinfo(std::string_view tekst);

@@ -23,15 +23,7 @@ tl::expected<void, OsFout> gelukt(int rc) {
 tl::expected<Bestand, OsFout> open_in(const Bestand& map, const std::string& naam, int vlaggen) {
     if (naam.empty() || naam.find('/') != std::string::npos || naam == "." || naam == "..")
         return tl::unexpected(fout_van_code(EINVAL));
-    int fd = ::openat(map.fd(), naam.c_str(), vlaggen | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) return tl::unexpected(laatste_fout());
-    Bestand bestand(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return tl::unexpected(laatste_fout());
-    if (!S_ISREG(st.st_mode)) return tl::unexpected(fout_van_code(ENODEV));
-    int huidig = ::fcntl(fd, F_GETFL);
-    if (huidig >= 0) ::fcntl(fd, F_SETFL, huidig & ~O_NONBLOCK);
-    return bestand;
+    return open_gecontroleerd(map.fd(), naam, vlaggen | O_NOFOLLOW, false, 0600);
 }
 
 }  // namespace
@@ -61,7 +53,11 @@ tl::expected<std::vector<std::string>, OsFout> namen_in_map(const Bestand& map) 
         std::string naam = item->d_name;
         if (naam != "." && naam != "..") namen.push_back(std::move(naam));
     }
+    // The end and a failed read both give no entry; only errno tells them apart, and a list cut
+    // short must not pass for the whole folder.
+    const int leesfout = errno;
     ::closedir(lijst);
+    if (leesfout != 0) return tl::unexpected(fout_van_code(leesfout));
     return namen;
 }
 
@@ -107,9 +103,9 @@ tl::expected<Bestand, OsFout> open_schrijven_in(const Bestand& map, const std::s
     return open_in(map, naam, O_WRONLY);
 }
 
-bool is_gewoon_in(const Bestand& map, const std::string& naam) {
+bool is_enig_gewoon_in(const Bestand& map, const std::string& naam) {
     struct stat st {};
-    return ::fstatat(map.fd(), naam.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(map.fd(), naam.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 tl::expected<void, OsFout> verwijder_in(const Bestand& map, const std::string& naam) {

@@ -16,7 +16,8 @@ namespace platform {
 // separator (a link or a file gives an error).
 tl::expected<Bestand, OsFout> open_map(const std::string& pad);
 
-// The entry names of an open folder ("." and ".." left out), in the order the system lists them.
+// The entry names of an open folder ("." and ".." left out), in the order the system lists them; a
+// failed read of the folder is an error, never a shorter list. The one folder lister of the platform.
 tl::expected<std::vector<std::string>, OsFout> namen_in_map(const Bestand& map);
 
 // CreateDirectoryW (one level, fails when it exists) and the same with every missing parent.
@@ -38,8 +39,8 @@ tl::expected<Bestand, OsFout> maak_nieuw_in(const Bestand& map, const std::strin
 tl::expected<Bestand, OsFout> maak_of_leeg_in(const Bestand& map, const std::string& naam);
 // an existing regular file for writing, not truncated,
 tl::expected<Bestand, OsFout> open_schrijven_in(const Bestand& map, const std::string& naam);
-// whether the name is a regular file (not a link),
-bool is_gewoon_in(const Bestand& map, const std::string& naam);
+// whether the name is a regular file (not a link) that has no other name (no hard link),
+bool is_enig_gewoon_in(const Bestand& map, const std::string& naam);
 // and deleting a file by name.
 tl::expected<void, OsFout> verwijder_in(const Bestand& map, const std::string& naam);
 

@@ -1,29 +1,25 @@
 #include "platform/mappen.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/map.hpp"
+
 namespace platform {
 
 tl::expected<std::vector<MapItem>, OsFout> lijst_items(const std::string& map) {
     int fd = ::open(map.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return tl::unexpected(laatste_fout());
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        OsFout fout = laatste_fout();
-        ::close(fd);
-        return tl::unexpected(fout);
-    }
+    Bestand open(fd);
+    auto namen = namen_in_map(open);
+    if (!namen) return tl::unexpected(namen.error());
     std::vector<MapItem> uit;
-    while (dirent* item = ::readdir(dir)) {
-        std::string naam = item->d_name;
-        if (naam == "." || naam == "..") continue;
+    for (auto& naam : *namen) {
         struct stat st {};
-        if (::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(fd, naam.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         MapItem m;
         m.naam = std::move(naam);
         m.is_koppeling = S_ISLNK(st.st_mode);
@@ -32,7 +28,6 @@ tl::expected<std::vector<MapItem>, OsFout> lijst_items(const std::string& map) {
         m.gewijzigd = st.st_mtim.tv_sec;
         uit.push_back(std::move(m));
     }
-    ::closedir(dir);
     std::sort(uit.begin(), uit.end(), [](const MapItem& a, const MapItem& b) { return a.naam < b.naam; });
     return uit;
 }

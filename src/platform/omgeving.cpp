@@ -14,14 +14,21 @@ namespace platform {
 
 namespace {
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool geldige_utf8(const std::string& t) {
     size_t i = 0;
     while (i < t.size()) {
         unsigned char b = static_cast<unsigned char>(t[i]);
         size_t lengte = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
         if (lengte == 0 || i + lengte > t.size()) return false;
-        for (size_t k = 1; k < lengte; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        uint32_t punt = lengte == 1 ? b : b & (0x7Fu >> lengte);
+        for (size_t k = 1; k < lengte; ++k) {
+            unsigned char volg = static_cast<unsigned char>(t[i + k]);
+            if ((volg & 0xC0) != 0x80) return false;
+            punt = (punt << 6) | (volg & 0x3Fu);
+        }
+        static constexpr uint32_t KLEINSTE[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (punt < KLEINSTE[lengte] || punt > 0x10FFFF || (punt >= 0xD800 && punt <= 0xDFFF)) return false;
         i += lengte;
     }
     return true;
@@ -60,6 +67,11 @@ std::string windows_variabele(const std::string& naam) {
     if (naam == "ProgramData") return "C:\\ProgramData";
     if (naam == "SystemDrive") return "C:";
     return {};
+}
+
+char systeem_letter() {
+    const std::string waarde = windows_variabele("SystemDrive");
+    return waarde.empty() ? 'C' : waarde[0];
 }
 
 std::optional<std::string> lokale_appdata() {

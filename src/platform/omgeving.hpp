@@ -17,6 +17,10 @@ std::optional<std::string> omgeving(const std::string& naam);
 // C:\Program Files (x86), "ProgramData" C:\ProgramData, "USERPROFILE" empty, "SystemDrive" C:.
 std::string windows_variabele(const std::string& naam);
 
+// The system drive's letter: the first character of "SystemDrive", 'C' when it is missing, empty or
+// not valid text.
+char systeem_letter();
+
 // LOCALAPPDATA: $XDG_DATA_HOME, or ~/.local/share.
 std::optional<std::string> lokale_appdata();
 

@@ -186,11 +186,11 @@ std::optional<Beschrijving> apparaat_beschrijving(const std::string& apparaat) {
     auto zet32 = [&](size_t o, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[o + i] = static_cast<uint8_t>(v >> (8 * i));
     };
-    zet32(0, 1);  // version
-    zet32(4, static_cast<uint32_t>(b.size()));
-    b[10] = lees_regel(blok / "removable") == "1" ? 1 : 0;
-    zet32(28, bus);
-    size_t vrij = 36;
+    zet32(BESCHRIJVING_VERSIE, 1);
+    zet32(BESCHRIJVING_GROOTTE, static_cast<uint32_t>(b.size()));
+    b[BESCHRIJVING_VERWISSELBAAR] = lees_regel(blok / "removable") == "1" ? 1 : 0;
+    zet32(BESCHRIJVING_BUS, bus);
+    size_t vrij = BESCHRIJVING_TEKSTEN;
     auto tekst = [&](size_t veld, const char* bestand) {
         auto waarde = lees_regel(blok / "device" / bestand);
         if (!waarde || waarde->empty()) return;
@@ -200,8 +200,8 @@ std::optional<Beschrijving> apparaat_beschrijving(const std::string& apparaat) {
         zet32(veld, static_cast<uint32_t>(vrij));
         vrij += lengte + 1;
     };
-    tekst(12, "vendor");
-    tekst(16, "model");
+    tekst(BESCHRIJVING_MAKER, "vendor");
+    tekst(BESCHRIJVING_PRODUCT, "model");
     return b;
 }
 

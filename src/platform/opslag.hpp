@@ -62,6 +62,16 @@ inline constexpr uint32_t BUS_MMC = 13;
 using Beschrijving = std::array<uint8_t, 1024>;
 std::optional<Beschrijving> apparaat_beschrijving(const std::string& apparaat);
 
+// The fields of the descriptor, byte offsets into it: little-endian 32-bit words but for the one-byte
+// removable flag; the texts follow the fixed part, each ended by a zero byte.
+inline constexpr size_t BESCHRIJVING_VERSIE = 0;
+inline constexpr size_t BESCHRIJVING_GROOTTE = 4;
+inline constexpr size_t BESCHRIJVING_VERWISSELBAAR = 10;
+inline constexpr size_t BESCHRIJVING_MAKER = 12;    // offset of the vendor text, 0 when absent
+inline constexpr size_t BESCHRIJVING_PRODUCT = 16;  // offset of the product text, 0 when absent
+inline constexpr size_t BESCHRIJVING_BUS = 28;
+inline constexpr size_t BESCHRIJVING_TEKSTEN = 36;
+
 // The name of the whole disk below /sys/block that holds a block device (itself when it is a whole
 // disk; its one underlying disk for a mapper or RAID device with a single member); nothing otherwise.
 std::optional<std::string> ouderschijf(const std::string& apparaat);

@@ -3,15 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 namespace platform {
 
@@ -20,60 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int MAP_VLAGGEN = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-std::optional<std::string> lees_regel(const std::string& pad) {
-    std::ifstream in(pad);
-    std::string regel;
-    if (!in || !std::getline(in, regel)) return std::nullopt;
-    return regel;
-}
-
-std::optional<dev_t> lees_dev(const std::string& pad) {
-    auto regel = lees_regel(pad);
-    unsigned grote = 0, kleine = 0;
-    if (!regel || std::sscanf(regel->c_str(), "%u:%u", &grote, &kleine) != 2) return std::nullopt;
-    return makedev(grote, kleine);
-}
-
-std::string sys_pad(dev_t dev) { return "/sys/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev)); }
-
-// The whole disk a partition belongs to; the device itself when it is no partition.
-dev_t schijf_van(dev_t dev) {
-    if (::access((sys_pad(dev) + "/partition").c_str(), F_OK) == 0)
-        if (auto ouder = lees_dev(sys_pad(dev) + "/../dev")) return *ouder;
-    return dev;
-}
-
-// The file behind a loop device (or behind the loop disk a loop partition belongs to).
-std::optional<std::string> loop_bestand(dev_t dev) {
-    if (auto pad = lees_regel(sys_pad(dev) + "/loop/backing_file")) return pad;
-    return lees_regel(sys_pad(schijf_van(dev)) + "/loop/backing_file");
-}
-
-// The "source" field of the mount of the file system with this device number.
-std::optional<std::string> koppel_bron(dev_t dev) {
-    std::ifstream in("/proc/self/mountinfo");
-    std::string regel;
-    std::string gezocht = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    while (std::getline(in, regel)) {
-        std::istringstream velden(regel);
-        std::string id, ouder, nummers;
-        velden >> id >> ouder >> nummers;
-        if (nummers != gezocht) continue;
-        auto streep = regel.find(" - ");
-        if (streep == std::string::npos) continue;
-        std::istringstream rest(regel.substr(streep + 3));
-        std::string type, bron;
-        rest >> type >> bron;
-        return bron;
-    }
-    return std::nullopt;
-}
-
-bool zelfde_bestand(const struct stat& a, const std::string& pad) {
-    struct stat b {};
-    return ::stat(pad.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 }  // namespace
 
@@ -204,43 +147,6 @@ tl::expected<void, OsFout> kopieer_bestand(const std::string& van, const Bestand
     struct timespec tijden[2] = {st.st_atim, st.st_mtim};
     ::futimens(uit->fd(), tijden);
     return {};
-}
-
-tl::expected<uint64_t, OsFout> apparaat_van_pad(const std::string& pad) {
-    fs::path p = fs::absolute(pad);
-    for (;;) {
-        struct stat st {};
-        if (::stat(p.c_str(), &st) == 0) return static_cast<uint64_t>(st.st_dev);
-        if (errno != ENOENT && errno != ENOTDIR) return tl::unexpected(laatste_fout());
-        if (!p.has_parent_path() || p.parent_path() == p) return tl::unexpected(fout_van_code(ENOENT));
-        p = p.parent_path();
-    }
-}
-
-bool schrijft_op_bron(const std::string& bron_pad, const std::string& doelmap) {
-    struct stat bron {};
-    if (::stat(bron_pad.c_str(), &bron) != 0) return false;
-    auto doel = apparaat_van_pad(doelmap);
-    if (!doel) return false;
-    dev_t dev = static_cast<dev_t>(*doel);
-    // The device the target's file system comes from: its own number for a block-device file system,
-    // else what its mount names (a FUSE mount of a device or an image file).
-    std::optional<dev_t> blok;
-    std::optional<std::string> bestand;
-    if (::access(sys_pad(dev).c_str(), F_OK) == 0) blok = dev;
-    if (auto bron_veld = koppel_bron(dev)) {
-        struct stat st {};
-        if (::stat(bron_veld->c_str(), &st) == 0) {
-            if (S_ISBLK(st.st_mode)) blok = st.st_rdev;
-            else if (S_ISREG(st.st_mode)) bestand = *bron_veld;
-        }
-    }
-    if (blok && !bestand) bestand = loop_bestand(*blok);
-    if (S_ISBLK(bron.st_mode)) {
-        if (!blok) return false;
-        return *blok == bron.st_rdev || schijf_van(*blok) == bron.st_rdev;
-    }
-    return bestand && zelfde_bestand(bron, *bestand);
 }
 
 }  // namespace platform

@@ -49,12 +49,4 @@ tl::expected<std::vector<std::string>, OsFout> lijst_map(const std::string& pad)
 // file of the target folder; a link is copied as a link (its text, never its target).
 tl::expected<void, OsFout> kopieer_bestand(const std::string& van, const Bestand& naar_map, const std::string& naam);
 
-// The device (st_dev) that holds the path, or of its nearest existing parent.
-tl::expected<uint64_t, OsFout> apparaat_van_pad(const std::string& pad);
-
-// Whether writing into the folder would write onto the storage that the source path (an image file
-// or a device) is: the same block device or a partition of it, the file system mounted from that
-// device, or a file system mounted from the image file itself (loop or FUSE).
-bool schrijft_op_bron(const std::string& bron_pad, const std::string& doelmap);
-
 }  // namespace platform

@@ -16,19 +16,9 @@ namespace {
 
 constexpr size_t UITLIJNING = 4096;
 
-// Opens with the given flags plus O_NOFOLLOW (unless asked to follow) and O_NONBLOCK, checks that the
-// opened descriptor is a regular file (or, when allowed, a block device), then clears O_NONBLOCK.
+// The checked open, with O_NOFOLLOW unless asked to follow a link.
 tl::expected<Bestand, OsFout> open_gewoon(const std::string& pad, int vlaggen, bool volg_link, bool blok_ook) {
-    int fd = ::open(pad.c_str(), vlaggen | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (volg_link ? 0 : O_NOFOLLOW));
-    if (fd < 0) return tl::unexpected(laatste_fout());
-    Bestand bestand(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return tl::unexpected(laatste_fout());
-    if (S_ISDIR(st.st_mode)) return tl::unexpected(fout_van_code(EISDIR));
-    if (!S_ISREG(st.st_mode) && !(blok_ook && S_ISBLK(st.st_mode))) return tl::unexpected(fout_van_code(ENODEV));
-    int huidig = ::fcntl(fd, F_GETFL);
-    if (huidig >= 0) ::fcntl(fd, F_SETFL, huidig & ~O_NONBLOCK);
-    return bestand;
+    return open_gecontroleerd(AT_FDCWD, pad, vlaggen | (volg_link ? 0 : O_NOFOLLOW), blok_ook);
 }
 
 tl::expected<void, OsFout> sluit_anderen_uit(const Bestand& bestand) {

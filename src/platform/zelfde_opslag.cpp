@@ -190,6 +190,77 @@ bool geclaimd(const std::string& apparaat) {
     return errno == EBUSY;
 }
 
+// An open file as /proc/<pid>/fdinfo describes it. Read as text, so that nothing is asked of the
+// file's own file system (a hung FUSE or network mount would hang a stat).
+struct OpenBestand {
+    uint64_t mount = 0;
+    uint64_t ino = 0;
+    bool schrijft = false;
+};
+
+std::optional<OpenBestand> open_bestand(const std::string& fdinfo) {
+    std::ifstream in(fdinfo);
+    std::string regel;
+    OpenBestand uit;
+    bool met_ino = false, met_mount = false;
+    while (std::getline(in, regel)) {
+        std::istringstream velden(regel);
+        std::string veld;
+        velden >> veld;
+        if (veld == "flags:") {
+            unsigned long vlaggen = 0;
+            velden >> std::oct >> vlaggen;
+            uit.schrijft = (vlaggen & O_ACCMODE) != O_RDONLY;
+        } else if (veld == "mnt_id:") {
+            met_mount = static_cast<bool>(velden >> uit.mount);
+        } else if (veld == "ino:") {
+            met_ino = static_cast<bool>(velden >> uit.ino);
+        }
+    }
+    if (!met_ino || !met_mount) return std::nullopt;
+    return uit;
+}
+
+// Another process holds a file of the storage open for writing: a FUSE file system on an image
+// (ntfs-3g), whose mount names the image only by the text it was given, which a rename, or a delete
+// beside a hard link, leaves behind; or a virtual machine on it.
+bool elders_open_voor_schrijven(const Opslagen& opslag) {
+    std::map<uint64_t, uint64_t> dev_van_mount;
+    for (const auto& k : koppelinfo()) dev_van_mount[k.id] = k.dev;
+    auto hoort_erbij = [&](const OpenBestand& b) {
+        auto dev = dev_van_mount.find(b.mount);
+        if (dev == dev_van_mount.end()) return false;
+        return std::any_of(opslag.begin(), opslag.end(), [&](const Opslag& o) {
+            return o.soort == OpslagSoort::Bestand && o.dev == dev->second && o.ino == b.ino;
+        });
+    };
+    const std::string eigen = std::to_string(::getpid());
+    DIR* processen = ::opendir("/proc");
+    if (!processen) return false;
+    bool gevonden = false;
+    while (!gevonden) {
+        dirent* proces = ::readdir(processen);
+        if (!proces) break;
+        const std::string pid = proces->d_name;
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }) || pid == eigen)
+            continue;
+        const std::string map = "/proc/" + pid + "/fdinfo";
+        DIR* fds = ::opendir(map.c_str());
+        if (!fds) continue;
+        while (dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.') continue;
+            auto b = open_bestand(map + "/" + fd->d_name);
+            if (b && b->schrijft && hoort_erbij(*b)) {
+                gevonden = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(processen);
+    return gevonden;
+}
+
 }  // namespace
 
 Opslagen opslag_van(const std::string& pad) {
@@ -251,7 +322,7 @@ bool opslag_in_gebruik(const Opslagen& opslag) {
         ::closedir(lijst);
         if (bezet) return true;
     }
-    return false;
+    return elders_open_voor_schrijven(opslag);
 }
 
 }  // namespace platform

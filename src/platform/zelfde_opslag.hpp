@@ -45,8 +45,10 @@ Opslagen opslag_onder(const std::string& pad);
 // Whether two roads meet on one stretch of storage.
 bool zelfde_opslag(const Opslagen& a, const Opslagen& b);
 
-// Whether a file system is mounted on any part of the storage, or a loop device over it is held
-// exclusively (a mount elsewhere, a volume manager): writing there would race the live file system.
+// Whether a file system is mounted on any part of the storage, a loop device over it is held
+// exclusively (a mount elsewhere, a volume manager), or another process holds a file of it open for
+// writing (a FUSE file system such as ntfs-3g on an image renamed since, a virtual machine): writing
+// there would race the live file system.
 bool opslag_in_gebruik(const Opslagen& opslag);
 
 }  // namespace platform

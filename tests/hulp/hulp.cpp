@@ -175,6 +175,28 @@ bool heeft_programma(const std::string& naam) { return voer_uit({"sh", "-c", "co
 
 bool is_root() { return geteuid() == 0; }
 
+Koppelingen::~Koppelingen() {
+    for (auto it = punten.rbegin(); it != punten.rend(); ++it) voer_uit({"umount", it->string()});
+    for (auto it = lussen.rbegin(); it != lussen.rend(); ++it) voer_uit({"losetup", "-d", *it});
+}
+
+std::string Koppelingen::lus(const std::filesystem::path& bestand, const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{"losetup", "--find", "--show"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(bestand.string());
+    auto uit = voer_uit(argv);
+    std::string apparaat = uit.status == 0 ? uit.uit.substr(0, uit.uit.find('\n')) : "";
+    if (!apparaat.empty()) lussen.push_back(apparaat);
+    return apparaat;
+}
+
+bool Koppelingen::koppel(const std::string& wat, const std::filesystem::path& waar) {
+    std::filesystem::create_directories(waar);
+    if (voer_uit({"ntfs-3g", wat, waar.string()}).status != 0) return false;
+    punten.push_back(waar);
+    return true;
+}
+
 Omgeving::Omgeving(const char* naam, const char* waarde) : naam(naam) {
     if (const char* oud = std::getenv(naam)) {
         had_waarde = true;

@@ -54,6 +54,21 @@ struct Omgeving {
 void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud);
 bool is_root();
 
+// Loop devices and ntfs-3g mounts a test makes (root only), taken away in reverse order when the
+// object goes, however the test ends.
+struct Koppelingen {
+    Koppelingen() = default;
+    ~Koppelingen();
+    Koppelingen(const Koppelingen&) = delete;
+    Koppelingen& operator=(const Koppelingen&) = delete;
+    // A new loop device over the file (extra: losetup options such as "-r" or "-P"); "" when none was made.
+    std::string lus(const std::filesystem::path& bestand, const std::vector<std::string>& extra = {});
+    // Mounts an image or device with ntfs-3g at waar (made when missing); false when it failed.
+    bool koppel(const std::string& wat, const std::filesystem::path& waar);
+    std::vector<std::string> lussen;
+    std::vector<std::filesystem::path> punten;
+};
+
 // One planted file of an NTFS fixture's manifest (<image>.manifest, written by ntfs_bouwer; the
 // columns are described in tests/fixtures/bouw_ntfs.sh): fields by column name.
 struct ManifestRegel {

@@ -127,7 +127,7 @@ test("namen en inhoud van een vijandige schijf blijven tekst", async (p) => {
   await scanKlaar(p);
   const rij = p.page.locator('.rij-item[data-id="1"]');
   assert.strictEqual(await rij.locator(".naam").textContent(), "<img src=x onerror=\"window.__geraakt=1\">\uFFFDgpj.exe");
-  assert.strictEqual(await rij.locator(".k-map").textContent(), "\\<b>Map</b>");
+  assert.strictEqual(await rij.locator(".k-map").textContent(), "\u2066\\<b>Map</b>\u2069");  // one left-to-right isolate
   assert.strictEqual(await p.page.locator("#lijst img, #lijst b, #mappenboom b").count(), 0);
   assert.strictEqual(await p.page.locator(".rij-item bdi").first().getAttribute("dir"), "auto");
   await toon(p, 1);

@@ -2,7 +2,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { startBrowser, startServer, openPagina, sluitPagina } = require("./hulp");
+const { startBrowser, startServer, openPagina, sluitPagina, bewaarGemist, schrijfVerzameld } = require("./hulp");
 
 const tests = [];
 global.test = (naam, fn, opties) => tests.push({ naam, fn, opties: opties || {} });
@@ -37,11 +37,14 @@ async function main() {
         console.log(`ok    ${t.naam} (${Date.now() - begin} ms)`);
       } catch (e) {
         mislukt++;
+        const q = p;
         if (p) {
+          await bewaarGemist(p);
           if (process.env.NORVI_UI_FOTO) await p.page.screenshot({ path: path.join(process.env.NORVI_UI_FOTO, t.naam.replace(/[^\w]+/g, "_") + ".png") }).catch(() => {});
           await p.context.close().catch(() => {});
         }
         console.log(`FOUT  ${t.naam}\n      ${String(e && e.stack || e).split("\n").slice(0, 6).join("\n      ")}`);
+        if (q && q.fouten.length) console.log("      " + q.fouten.slice(0, 3).join("\n      "));
       }
     }
   }
@@ -49,6 +52,7 @@ async function main() {
   await browser.close();
   server.close();
   console.log(`(${((Date.now() - start) / 1000).toFixed(1)} s)`);
+  if (process.env.NORVI_UI_VERZAMEL) console.log(`${schrijfVerzameld()} requests without a recording`);
   console.log(`${geslaagd} passed, ${mislukt} failed`);
   process.exit(mislukt ? 1 : 0);
 }

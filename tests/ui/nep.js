@@ -1,7 +1,7 @@
 // The fake bridge: a scripted window.norvi installed before the page's own scripts run. It records
-// every call, answers from a table (a value, {fout: text}, or a held answer released by the test),
-// and keeps a small result list so that `resultaten`, `alle_ids` and `mappen` answer as the
-// program does. Runs inside the page.
+// every call and answers from a table (a value, {fout: text}, or a held answer released by the
+// test); `resultaten`, `alle_ids`, `mappen` and the previews of a recorded scan answer from a
+// recording of the real backend. Runs inside the page.
 "use strict";
 
 function installeerNep(opzet) {
@@ -14,7 +14,6 @@ function installeerNep(opzet) {
       herstel: null, vernietig: null, wis_vrije_ruimte: null, controleer_doel: { zelfde: false, vrij: 0 }
     }, opzet.antwoorden || {}),
     voorbeelden: opzet.voorbeelden || {},
-    vondsten: opzet.vondsten || [],
     dialoog: opzet.dialoog || [],
     dialogen: [],
     vensterRoepen: [],
@@ -26,55 +25,45 @@ function installeerNep(opzet) {
   document.addEventListener("securitypolicyviolation", (e) => nep.schendingen.push(e.violatedDirective + " " + e.blockedURI));
 
   const kopie = (x) => (x === undefined ? undefined : JSON.parse(JSON.stringify(x)));
-  const laag = (s) => String(s).toLowerCase();
-  const ALTIJD = (f) => f != null;
 
-  function past(v, f) {
-    if (ALTIJD(f.soort) && f.soort !== "alle" && v.soort !== f.soort) return false;
-    if (ALTIJD(f.staten) && f.staten.indexOf(v.staat) < 0) return false;
-    if (ALTIJD(f.herkomst) && f.herkomst !== "alle" && v.herkomst !== f.herkomst) return false;
-    if (f.map && !(v.map === f.map || v.map.startsWith(f.map + "\\"))) return false;
-    if (ALTIJD(f.min_grootte) && v.grootte < f.min_grootte) return false;
-    const z = laag(f.zoek || "");
-    return !z || laag(v.naam).includes(z) || laag(v.map).includes(z);
+  // The result commands answer what the real backend answered to the same request, recorded by
+  // tests/ui_opname.cpp (tests/ui/opname/); a request it never saw is refused and noted, so that
+  // the recorder can be asked for it (tests/ui/neem_op.sh).
+  const opname = opzet.opname || {};
+  nep.gemist = [];
+  nep.ingehaald = [];
+  function uitOpname(naam, args) {
+    const vraag = naam + " " + JSON.stringify(args || {});
+    const a = opname[vraag];
+    if (!a) {
+      nep.gemist.push(vraag);
+      console.error("geen opname van " + vraag + " (tests/ui/neem_op.sh neemt het op)");
+      return { __weigering: "geen opname van " + vraag };
+    }
+    return "fout" in a ? { __weigering: a.fout } : a.ok;
   }
-  const STAAT = ["goed", "deels", "overschreven", "onbekend"];
-  function sorteer(lijst, f) {
-    const s = f.sorteer, cmp = {
-      gewijzigd: (a, b) => a.gewijzigd - b.gewijzigd,
-      grootte: (a, b) => a.grootte - b.grootte,
-      map: (a, b) => (a.map < b.map ? -1 : a.map > b.map ? 1 : a.naam < b.naam ? -1 : a.naam > b.naam ? 1 : 0),
-      naam: (a, b) => (laag(a.naam) < laag(b.naam) ? -1 : laag(a.naam) > laag(b.naam) ? 1 : 0)
-    }[s] || ((a, b) => STAAT.indexOf(a.staat) - STAAT.indexOf(b.staat) || b.grootte - a.grootte);
-    const uit = lijst.slice().sort(cmp);
-    return f.af ? uit.reverse() : uit;
+
+  // The backend stops a preview that this many newer ones overtook while it was still unanswered,
+  // and answers it with its fixed text.
+  const INGEHAALD_NA = 3;
+  let voorbeeldNr = 0;
+  const openVoorbeelden = [];
+  function haalIn() {
+    for (const w of openVoorbeelden.slice()) {
+      if (voorbeeldNr - w.nr < INGEHAALD_NA) continue;
+      openVoorbeelden.splice(openVoorbeelden.indexOf(w), 1);
+      w.nee(opzet.vervangen);
+      nep.ingehaald.push(w.id);
+    }
   }
+
   const achterkant = {
-    resultaten(a) {
-      const f = a.filter, zonderSoort = Object.assign({}, f, { soort: null });
-      const tellingen = {}, staten = {};
-      for (const v of nep.vondsten) {
-        staten[v.staat] = (staten[v.staat] || 0) + 1;
-        if (past(v, zonderSoort)) {
-          for (const k of [v.soort, "alle"]) { tellingen[k] = tellingen[k] || [0, 0]; tellingen[k][0]++; tellingen[k][1] += v.grootte; }
-        }
-      }
-      const passend = sorteer(nep.vondsten.filter((v) => past(v, f)), f);
-      const van = Math.min(f.van || 0, passend.length), aantal = f.aantal == null ? 200 : f.aantal;
-      return { alles: nep.vondsten.length, totaal: passend.length, grootte: passend.reduce((s, v) => s + v.grootte, 0),
-        tellingen, staten, items: passend.slice(van, van + aantal) };
-    },
-    alle_ids(a) { return nep.vondsten.filter((v) => past(v, a.filter)).map((v) => v.id); },
-    mappen() {
-      const tel = new Map();
-      for (const v of nep.vondsten) {
-        let pad = "";
-        for (const stuk of v.map.split("\\").filter(Boolean)) { pad += "\\" + stuk; tel.set(pad, (tel.get(pad) || 0) + 1); }
-      }
-      return Array.from(tel.entries()).sort((a, b) => (a[0] < b[0] ? -1 : 1)).slice(0, 3000);
-    },
+    resultaten: (a) => uitOpname("resultaten", a),
+    alle_ids: (a) => uitOpname("alle_ids", a),
+    mappen: (a) => uitOpname("mappen", a),
     voorbeeld(a) {
       const x = nep.voorbeelden[a.id];
+      if (x === undefined && opzet.scan) return uitOpname("voorbeeld", a);
       return x === undefined ? { __weigering: "Niet gevonden" } : x;
     }
   };
@@ -92,17 +81,34 @@ function installeerNep(opzet) {
 
   window.__nep = nep;
   nep.stuur = (naam, payload) => (nep.luisteraars[naam] || []).slice().forEach((h) => h({ payload: kopie(payload) }));
-  nep.laat = (naam) => { const w = nep.vastgehouden[naam] || []; nep.vastgehouden[naam] = []; w.forEach((f) => f()); };
+  // Releases the held calls of this command; with a test, only those whose arguments pass it.
+  nep.laat = (naam, test) => {
+    const w = nep.vastgehouden[naam] || [];
+    const los = test ? w.filter((x) => test(x.args)) : w;
+    nep.vastgehouden[naam] = w.filter((x) => los.indexOf(x) < 0);
+    los.forEach((x) => x.geef());
+  };
   nep.van = (naam) => nep.roepen.filter((r) => r.naam === naam).map((r) => r.args);
 
   window.norvi = {
     invoke(naam, args) {
       nep.roepen.push({ naam, args: kopie(args) });
-      if (nep.houdVast.has(naam)) {
+      const houd = nep.houdVast.has(naam) || (naam === "voorbeeld" && (opzet.houdVoorbeelden || []).indexOf(args && args.id) >= 0);
+      if (naam === "voorbeeld") voorbeeldNr++;
+      if (houd) {
         return new Promise((ja, nee) => {
-          (nep.vastgehouden[naam] = nep.vastgehouden[naam] || []).push(() => antwoord(naam, args).then(ja, nee));
+          const open = { nr: voorbeeldNr, nee, id: args && args.id };
+          if (naam === "voorbeeld") openVoorbeelden.push(open);
+          (nep.vastgehouden[naam] = nep.vastgehouden[naam] || []).push({ args: kopie(args), geef: () => {
+            const i = openVoorbeelden.indexOf(open);
+            if (naam === "voorbeeld" && i < 0) return; // overtaken meanwhile
+            if (i >= 0) openVoorbeelden.splice(i, 1);
+            antwoord(naam, args).then(ja, nee);
+          } });
+          haalIn();
         });
       }
+      if (naam === "voorbeeld") haalIn();
       return antwoord(naam, args);
     },
     listen(naam, fn) {

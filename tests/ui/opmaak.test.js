@@ -84,13 +84,11 @@ test("rechts naar links: grootte in één richting, boom gespiegeld ingesprongen
 for (const taal of ["en", "ar"]) {
   test(`${taal}: een lange map in de lijst verliest haar begin, niet haar einde`, async (p) => {
     await resultatenMetHex(p);
-    const cel = await p.page.$eval('.rij-item[data-id="10"] .k-map', (e) => {
-      const c = e.getBoundingClientRect(), t = e.firstElementChild.getBoundingClientRect();
-      return { cel: [c.left, c.right], tekst: [t.left, t.right], titel: e.title };
-    });
-    assert.ok(cel.tekst[0] < cel.cel[0], "the start is cut: " + JSON.stringify(cel));
-    assert.ok(cel.tekst[1] <= cel.cel[1] && cel.tekst[1] >= cel.cel[1] - 8, "the end shows: " + JSON.stringify(cel));
+    const sel = '.rij-item[data-id="10"] .k-map';
+    const cel = await p.page.$eval(sel, (e) => ({ links: e.getBoundingClientRect().left, rechts: e.getBoundingClientRect().right, titel: e.title }));
+    const pad = await plek(p, sel, LANG_PAD), einde = await plek(p, sel, "Definitief");
+    assert.ok(pad.links < cel.links, "the start is cut: " + JSON.stringify({ cel, pad }));
+    assert.ok(einde.rechts <= cel.rechts && einde.rechts >= cel.rechts - 8, "the end shows: " + JSON.stringify({ cel, einde }));
     assert.strictEqual(cel.titel, LANG_PAD);
-    assert.ok((await plek(p, '.rij-item[data-id="10"] .k-map', "Definitief")).rechts <= cel.cel[1]);
   }, { opzet: opzet(taal) });
 }

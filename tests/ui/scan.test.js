@@ -1,6 +1,7 @@
 "use strict";
 const assert = require("assert");
 const { voorbeeldOpzet, veel } = require("./voorbeeld");
+const { scanOpname } = require("./hulp");
 
 async function startE(p) {
   await p.klik('[data-kaart="schijf:E"]');
@@ -57,7 +58,8 @@ test("voortgang: ring, fasen, gevonden, resterende en verstreken tijd", async (p
 
 test("een snel-melding met tekst wordt getoond; info geeft een toast van 6 s", async (p) => {
   await startE(p);
-  const tekst = "Geen NTFS-volume op deze schijf: de snelle scan is overgeslagen.";
+  // The report the real scan sends for an NTFS volume whose file table cannot be read.
+  const tekst = scanOpname("kapot").gebeurtenissen.find(([g, v]) => g === "voortgang" && v.fase === "snel")[1].tekst;
   await p.stuur("voortgang", { fase: "snel", promille: 1000, gevonden: 0, tekst });
   await p.stuur("voortgang", { fase: "snel", promille: 1000, gevonden: 0, tekst });
   assert.deepStrictEqual(await p.teksten("#scan-meldingen .melding"), [tekst]);

@@ -5,7 +5,6 @@
 
 #include "kern/herstel.hpp"
 #include "platform/schijfkaart.hpp"
-#include "platform/schrijfmap.hpp"
 #include "scan_vorm.hpp"
 #include "weergave.hpp"
 
@@ -18,9 +17,7 @@ void weiger_doel_op_bron(const std::string& bron_argument, const std::string& do
         if (!station) return;
         bron_pad = station->apparaat;
     }
-    // Writing restored files onto the storage being scanned would overwrite the very clusters that
-    // hold what is still to be restored.
-    if (platform::schrijft_op_bron(bron_pad, doelmap))
+    if (kern::doel_op_bron(bron_pad, doelmap))
         fataal(fmt::format("herstelmap {} ligt op de bron die wordt doorzocht ({}); kies een map op een andere schijf",
                            doelmap, bron_pad));
 }

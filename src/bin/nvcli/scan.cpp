@@ -73,7 +73,7 @@ int scan_vorm(const Argumenten& args) {
     std::fflush(stdout);
     if (partities.empty()) fataal("geen eerste partitie: de partitielijst is leeg");
     const kern::Partitie& partitie = kies_partitie(partities);
-    kern::Bron venster = kern::bron_venster(bron, partitie.begin, partitie.lengte);
+    kern::Bron partitiebron = kern::bron_venster(bron, partitie.begin, partitie.lengte);
 
     const bool diep = heeft_woord(args, "diep");
     const bool alleen_vrij = heeft_woord(args, "vrij");
@@ -86,7 +86,7 @@ int scan_vorm(const Argumenten& args) {
     std::vector<kern::Vondst> lijst;
     std::atomic<bool> stop{false};
     auto begin = std::chrono::steady_clock::now();
-    auto melding = kern::doorzoek_bron(venster, diep, alleen_vrij, false, stop,
+    auto melding = kern::doorzoek_bron(partitiebron, {.diep = diep, .alleen_vrij = alleen_vrij}, stop,
                                        [&lijst](kern::Voortgang v, std::vector<kern::Vondst> partij) {
                                            druk_voortgang(lijst, std::move(v), std::move(partij));
                                        });
@@ -98,7 +98,7 @@ int scan_vorm(const Argumenten& args) {
     std::fflush(stdout);
 
     if (wis_tekst) return wis_stap(args, *wis_tekst, lijst);
-    if (doelmap) herstel_stap(venster, *doelmap, lijst);
+    if (doelmap) herstel_stap(partitiebron, *doelmap, lijst);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kern/carve/herkenners.hpp"
+#include "kern/carve/leesploeg.hpp"
 
 namespace kern {
 
@@ -15,9 +16,7 @@ namespace {
 
 using Klok = std::chrono::steady_clock;
 
-constexpr uint64_t EENHEID = 4096;  // the medium's read unit
 constexpr uint64_t KLEINSTE_PROEF = 32;
-constexpr uint64_t STUK = 1048576;  // the pieces a read is made in
 constexpr uint64_t GROOTSTE_PROEF = 64;
 constexpr auto MELD_INTERVAL = std::chrono::milliseconds(400);
 
@@ -30,33 +29,6 @@ const std::array<std::vector<const Herkenner*>, 256>& per_eerste_byte() {
         return uit;
     }();
     return index;
-}
-
-// Whether a block that begins with these two bytes (first byte high) can hold any signature: one bit
-// per pair, 8 KiB, so the test of a block start stays in the fastest cache.
-using Paren = std::array<uint64_t, 1024>;
-
-const Paren& mogelijke_paren() {
-    static const Paren tabel = [] {
-        Paren uit{};
-        auto zet = [&](unsigned paar) { uit[paar / 64] |= 1ULL << (paar % 64); };
-        for (const Herkenner* h : herkenners()) {
-            if (h->begin_paren.empty()) {
-                for (char c : h->eerste_bytes)
-                    for (unsigned tweede = 0; tweede < 256; ++tweede) zet(static_cast<uint8_t>(c) << 8 | tweede);
-            } else {
-                for (size_t i = 0; i + 1 < h->begin_paren.size(); i += 2)
-                    zet(static_cast<uint8_t>(h->begin_paren[i]) << 8 | static_cast<uint8_t>(h->begin_paren[i + 1]));
-            }
-        }
-        return uit;
-    }();
-    return tabel;
-}
-
-inline bool kan_beginnen(const Paren& paren, const uint8_t* blok) {
-    unsigned paar = static_cast<unsigned>(blok[0]) << 8 | blok[1];
-    return (paren[paar / 64] >> (paar % 64)) & 1;
 }
 
 const Herkenner* herken(Bytes probe) {
@@ -139,7 +111,7 @@ void meld_partij(uint32_t& teller, const ScanMelder& melder, Voortgang voortgang
 
 std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const VrijeClusters* vrij,
                                const BekendePlekken& bekend, const std::atomic<bool>& stop, uint32_t& teller,
-                               const ScanMelder& melder) {
+                               const ScanMelder& melder, unsigned lezers) {
     const uint64_t blok = geklemde_blokgrootte(blokgrootte);
     const uint64_t leesgrootte = leesgrootte_voor(blok);
     const uint64_t lengte = bron.lengte;
@@ -147,13 +119,10 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
     // A bitmap without a usable cluster size cannot tell any block free.
     const bool geen_vrij_mogelijk = alleen_vrij && vrij->clustergrootte == 0;
 
-    // Room for the read to start and end on whole 4096-byte units of the medium (see below).
-    std::vector<uint8_t> opslag(static_cast<size_t>(leesgrootte + 2 * EENHEID), 0);
     std::vector<Vondst> vondsten;
     std::map<std::string, uint32_t, std::less<>> tellers;
     ZoekGeheugen geheugen;
     std::vector<uint8_t> vensteropslag;  // reused by the window of each hit, which starts empty
-    std::vector<uint64_t> kandidaten;    // block starts of one read whose first two bytes may begin a signature
     uint64_t positie = 0;
     bool overslaan = false;
     uint64_t overslaan_tot = 0;
@@ -171,29 +140,36 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
         gemeld = vondsten.size();
     };
 
-    while (positie < lengte && !stop.load(std::memory_order_relaxed)) {
-        const uint64_t rest = lengte - positie;
-        const uint64_t blokken = std::min(leesgrootte / blok, rest / blok + (rest % blok != 0));
-        auto gekozen = [&](uint64_t i) { return !alleen_vrij || (!geen_vrij_mogelijk && blok_is_vrij(*vrij, positie + i * blok)); };
-
+    auto blokken_op = [&](uint64_t p) {
+        const uint64_t rest = lengte - p;
+        return std::min(leesgrootte / blok, rest / blok + (rest % blok != 0));
+    };
+    auto gekozen_op = [&](uint64_t p, uint64_t i) {
+        return !alleen_vrij || (!geen_vrij_mogelijk && blok_is_vrij(*vrij, p + i * blok));
+    };
+    // Whether the read at p is made at all: some block of it is to be probed.
+    auto wordt_gelezen = [&](uint64_t p) {
         bool iets = !alleen_vrij;
-        for (uint64_t i = 0; !iets && i < blokken; ++i) iets = gekozen(i);
+        for (uint64_t i = 0, n = blokken_op(p); !iets && i < n; ++i) iets = gekozen_op(p, i);
+        return iets;
+    };
+    Leesploeg ploeg(bron, blok, leesgrootte, lezers);
+
+    while (positie < lengte && !stop.load(std::memory_order_relaxed)) {
+        auto gekozen = [&](uint64_t i) { return gekozen_op(positie, i); };
+        const bool iets = wordt_gelezen(positie);
 
         if (iets) {
             overslaan = false;
-            const uint64_t te_lezen = std::min(leesgrootte, rest);
-            const uint64_t voor = std::min((bron.begin + positie) % EENHEID, positie);
-            const uint64_t eind = positie + te_lezen;
-            const uint64_t na = std::min((EENHEID - (bron.begin + eind) % EENHEID) % EENHEID, lengte - eind);
-            const uint64_t breed = voor + te_lezen + na;
-            const uint8_t* buffer = opslag.data() + voor;
-            const Paren& paren = mogelijke_paren();
+            const Leesronde& ronde = ploeg.lees(positie);
+            onleesbaar += ronde.slecht;
+            const uint8_t* buffer = ronde.buffer();
+            const uint64_t binnen = ronde.binnen;  // bytes from positie on that arrived
+            const uint32_t slecht_hier = ronde.slecht;
 
             // One block start at buffer offset off, whose probe window is `venster` bytes long, and
             // whose first two bytes can begin a signature (the loops below test that themselves:
             // random data nearly always begins a block with a pair no signature begins with).
-            uint64_t binnen = 0;             // bytes from positie on that have arrived so far
-            uint32_t slecht_hier = 0;        // unreadable pieces of this read so far
             auto probeer = [&](uint64_t i, uint64_t off, uint64_t venster) {
                 const uint64_t h = positie + off;
                 if (overslaan && h < overslaan_tot) return;
@@ -223,45 +199,12 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
                 }
             };
 
-            // The read is made in pieces of 1 MiB into the one buffer, and the first two bytes of
-            // each block start of a piece are looked at as soon as it has arrived, while they are
-            // still in the cache; the few block starts that pass are probed in order once the whole
-            // read is in, so the bytes, the probe windows and the results are those of one read.
-            // After a jump over a found file the position is a multiple of the block size only: the
-            // read is widened to whole 4096-byte units of the medium, so that the source reads
-            // straight into the buffer. Pieces start on those units too, so each unit is read (and
-            // counted when unreadable) exactly as by one narrow read; only bytes from positie on
-            // are probed.
-            kandidaten.clear();
-            uint64_t gedekt = 0;  // bytes of the widened read that arrived
-            uint64_t i = 0;       // the next block to look at
-            for (uint64_t van = 0; van < breed;) {
-                const uint64_t n = std::min(STUK - (bron.begin + positie - voor + van) % EENHEID, breed - van);
-                GatenLezing lezing =
-                    lees_met_gaten(bron, positie - voor + van, std::span<uint8_t>(opslag).subspan(van, n));
-                onleesbaar += lezing.slecht;
-                slecht_hier += lezing.slecht;
-                gedekt += lezing.gedekt;
-                van += n;
-                binnen = gedekt > voor ? std::min(gedekt - voor, te_lezen) : 0;
-                // Eight block starts at a time: their loads overlap, and one test passes them all.
-                const uint64_t tot = std::min(blokken, binnen >= KLEINSTE_PROEF ? (binnen - KLEINSTE_PROEF) / blok + 1 : 0);
-                for (; i + 8 <= tot; i += 8) {
-                    bool een = false;
-                    for (uint64_t k = 0; k < 8; ++k) een |= kan_beginnen(paren, buffer + (i + k) * blok);
-                    if (een)
-                        for (uint64_t k = 0; k < 8; ++k)
-                            if (kan_beginnen(paren, buffer + (i + k) * blok)) kandidaten.push_back(i + k);
-                }
-                for (; i < tot; ++i)
-                    if (kan_beginnen(paren, buffer + i * blok)) kandidaten.push_back(i);
-                if (lezing.gedekt < n) break;  // the source ended early: nothing further arrives
-            }
-            const uint64_t gelezen = binnen;
-            for (uint64_t k : kandidaten) {
+            // The read brought the block starts whose first two bytes may begin a signature; they are
+            // probed in order, so the bytes, the probe windows and the results are those of one read.
+            for (uint64_t k : ronde.kandidaten) {
                 const uint64_t off = k * blok;
-                if (off + KLEINSTE_PROEF > gelezen) break;
-                probeer(k, off, std::min(GROOTSTE_PROEF, gelezen - off));
+                if (off + KLEINSTE_PROEF > binnen) break;
+                probeer(k, off, std::min(GROOTSTE_PROEF, binnen - off));
             }
         }
 

@@ -37,10 +37,13 @@ uint64_t leesgrootte_voor(uint64_t blokgrootte);
 
 // Walks the whole source. Results go to the melder in batches as they are found, numbered from
 // teller on (which is advanced); the returned list holds the same records with id 0. `vrij`, when
-// given with a bitmap, limits the walk to blocks in free clusters.
+// given with a bitmap, limits the walk to blocks in free clusters. Each read is made in pieces by the
+// walk's thread and `lezers` helpers side by side (0: by the walk's thread alone); the outcome is the
+// same whatever the number.
+inline constexpr unsigned VOORUIT_LEZERS = 3;
 std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const VrijeClusters* vrij,
                                const BekendePlekken& bekend, const std::atomic<bool>& stop, uint32_t& teller,
-                               const ScanMelder& melder);
+                               const ScanMelder& melder, unsigned lezers = VOORUIT_LEZERS);
 
 // Sends one report with copies of the batch, numbered from teller on.
 void meld_partij(uint32_t& teller, const ScanMelder& melder, Voortgang voortgang, std::span<const Vondst> partij);

@@ -49,3 +49,11 @@ file(GLOB schil_bronnen CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/schil/*.cp
 add_executable(norvi_salv ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${schil_bronnen} ${bron_c})
 target_include_directories(norvi_salv PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/schil)
 target_link_libraries(norvi_salv PRIVATE norvi_main PkgConfig::GTK3 PkgConfig::WEBKIT)
+
+# Installed as a desktop program: the program, its desktop entry, the icon in its sizes, and the file
+# manager's service-menu entries that hand files and folders to it for destruction (the program keeps
+# the text of the user's own copies of these in the page's language).
+install(TARGETS norvi_salv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/com.norviplan.salv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/kio/servicemenus DESTINATION ${CMAKE_INSTALL_DATADIR}/kio)
