@@ -504,6 +504,16 @@ TEST(ToonVorm, WritesThePreviewOrSaysWhyNot) {
     EXPECT_EQ(reus.status, 0);
     EXPECT_EQ(reus.uit, "niet: Dit bestand is te groot voor een voorbeeld (4 GiB of meer).\n");
 
+    // One byte less is decoded, but a decoder that gives up on the header reads no more of it: with
+    // 1 GiB of working memory the preview still answers.
+    if (hulp::heeft_programma("prlimit")) {
+        { std::ofstream(tmp / "bijna.psd").put('\0'); }
+        fs::resize_file(tmp / "bijna.psd", kern::GROOTSTE_BEELD_INVOER - 1);
+        auto bijna = hulp::voer_uit({"prlimit", "--data=1073741824", nvcli(), "toon", tmp / "bijna.psd", tmp / "bijna.png"});
+        EXPECT_EQ(bijna.status, 0) << bijna.fout;
+        EXPECT_EQ(bijna.uit.rfind("niet: ", 0), 0u) << bijna.uit;
+    }
+
     // A missing input and an unwritable output are fatal.
     auto weg = hulp::voer_uit({nvcli(), "toon", tmp / "weg.jpg", tmp / "x.png"});
     EXPECT_EQ(weg.status, 101);

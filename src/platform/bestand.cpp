@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,27 @@ tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand) {
     int fd = ::fcntl(bestand.fd(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return tl::unexpected(laatste_fout());
     return Bestand(fd);
+}
+
+Kaart& Kaart::operator=(Kaart&& ander) noexcept {
+    if (this != &ander) {
+        if (begin_ != nullptr) ::munmap(const_cast<void*>(begin_), lengte_);
+        begin_ = ander.begin_;
+        lengte_ = ander.lengte_;
+        ander.begin_ = nullptr;
+    }
+    return *this;
+}
+
+Kaart::~Kaart() {
+    if (begin_ != nullptr) ::munmap(const_cast<void*>(begin_), lengte_);
+}
+
+tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t lengte) {
+    if (lengte == 0 || lengte > SIZE_MAX) return tl::unexpected(fout_van_code(EINVAL));
+    void* p = ::mmap(nullptr, static_cast<size_t>(lengte), PROT_READ, MAP_PRIVATE, bestand.fd(), 0);
+    if (p == MAP_FAILED) return tl::unexpected(laatste_fout());
+    return Kaart(p, static_cast<size_t>(lengte));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // ReadFile after SetFilePointerEx, DuplicateHandle and the size queries.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -58,6 +59,28 @@ tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand);
 // ReadFile in a loop: reads from pos until the buffer is full or the file or device ends. An
 // interrupted read is retried; any other failure is returned and the bytes read before it are lost.
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
+
+// CreateFileMapping + MapViewOfFile: the first `lengte` bytes of an open file, read-only and read from
+// the disk only where they are looked at. The pages belong to the file, not to the program's working
+// memory, so a huge file costs only what is read of it. Gone with the object.
+class Kaart {
+public:
+    Kaart() = default;
+    Kaart(const void* begin, size_t lengte) : begin_(begin), lengte_(lengte) {}
+    Kaart(const Kaart&) = delete;
+    Kaart& operator=(const Kaart&) = delete;
+    Kaart(Kaart&& ander) noexcept : begin_(ander.begin_), lengte_(ander.lengte_) { ander.begin_ = nullptr; }
+    Kaart& operator=(Kaart&& ander) noexcept;
+    ~Kaart();
+
+    std::span<const uint8_t> bytes() const { return {static_cast<const uint8_t*>(begin_), lengte_}; }
+
+private:
+    const void* begin_ = nullptr;
+    size_t lengte_ = 0;
+};
+// Fails (EINVAL) for a length of 0, and for what cannot be mapped, such as a pipe.
+tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t lengte);
 
 // DuplicateHandle: a second descriptor for the same open file.
 tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand);

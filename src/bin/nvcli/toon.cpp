@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kern/beeld.hpp"
+#include "kern/bytes.hpp"
 #include "platform/bestand.hpp"
 #include "kern/mod.hpp"
 #include "platform/uitvoer.hpp"
@@ -25,10 +26,17 @@ int toon_vorm(const Argumenten& args) {
         fmt::print("niet: {}\n", "Dit bestand is te groot voor een voorbeeld (4 GiB of meer).");
         return 0;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(*grootte));
-    auto gelezen = platform::lees_vol(*bestand, 0, data.data(), data.size());
-    if (!gelezen) fataal(platform::fout_tekst(gelezen.error()));
-    data.resize(*gelezen);
+    // A file is mapped, not copied in: a decoder that looks at the header only, or gives up on it,
+    // reads no more of a huge file than that. What cannot be mapped (an empty file, a device) is read.
+    std::vector<uint8_t> gelezen_data;
+    auto kaart = platform::breng_in_kaart(*bestand, *grootte);
+    if (!kaart) {
+        gelezen_data.resize(static_cast<size_t>(*grootte));
+        auto gelezen = platform::lees_vol(*bestand, 0, gelezen_data.data(), gelezen_data.size());
+        if (!gelezen) fataal(platform::fout_tekst(gelezen.error()));
+        gelezen_data.resize(*gelezen);
+    }
+    const kern::Bytes data = kaart ? kaart->bytes() : kern::Bytes(gelezen_data);
 
     auto beeld = kern::voorbeeld_beeld(kern::extensie_van(invoer), data);
     if (!beeld) {
