@@ -2,6 +2,7 @@
 // pictures planted in random bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -400,6 +401,28 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
         b[30] = 'a';
         for (size_t i = 0; i < 7; ++i)  // end records whose directories would begin between block starts
             zet(40 + 60 * i, {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 107, 0, 0, 0});
+    } else if (vorm.starts_with("tiff")) {
+        // An IFD naming a pair of strip lists and 17 SubIFD lists of 100,000 values each, lists
+        // that lie over the blocks after it; its next IFD is the next block's. What makes each hit
+        // no file: an entry whose data end past the source, before or after the lists, or a next
+        // IFD past the source.
+        auto u16 = [&](size_t op, uint16_t w) { zet(op, {uint8_t(w), uint8_t(w >> 8)}); };
+        auto u32 = [&](size_t op, uint32_t w) { zet(op, {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}); };
+        zet(0, {'I', 'I', 0x2A, 0});
+        u32(4, 8);
+        std::vector<std::array<uint32_t, 4>> ingangen{{273, 4, 100000, 4096}, {279, 4, 100000, 8192}};
+        const std::array<uint32_t, 4> ver{305, 1, 900000000, 16};
+        if (vorm == "tiff") ingangen.push_back(ver);
+        for (uint32_t k = 0; k < 17; ++k) ingangen.push_back({330, 4, 100000, 12288 + 512 * k});
+        if (vorm == "tiff ver achteraan") ingangen.push_back(ver);
+        u16(8, static_cast<uint16_t>(ingangen.size()));
+        for (size_t i = 0; i < ingangen.size(); ++i) {
+            u16(10 + 12 * i, static_cast<uint16_t>(ingangen[i][0]));
+            u16(12 + 12 * i, static_cast<uint16_t>(ingangen[i][1]));
+            u32(14 + 12 * i, ingangen[i][2]);
+            u32(18 + 12 * i, ingangen[i][3]);
+        }
+        u32(10 + 12 * ingangen.size(), vorm == "tiff volgende ver" ? 900000000 : 520);
     }
     return b;
 }
@@ -409,7 +432,7 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
 TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
     // 16 MiB of one such block: the walk reads the source about once, not once per hit.
     const uint64_t lengte = 16 * 1048576;
-    for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip"}) {
+    for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip", "tiff", "tiff ver achteraan", "tiff volgende ver"}) {
         SCOPED_TRACE(vorm);
         auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
         Bron bron = bron_uit(bestand, lengte, "vijandig");

@@ -162,6 +162,9 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
                 if (!herkenner) return;
                 if (!bekend.empty() && bekend.contains(h)) return;
                 Leesvenster lv = venster_op(bron, h, &geheugen);
+                // What is refused below anyway: a file past the source's end, or a large file
+                // starting inside one already found.
+                lv.dekking = h < groot_tot ? std::min(lv.grens, GROTE_VONDST - 1) : lv.grens;
                 lv.bytes = std::move(vensteropslag);  // the memory of the previous hit's window
                 lv.bytes.clear();
                 // What this read brought in from the hit on serves the rule's first reads, as long

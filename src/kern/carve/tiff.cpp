@@ -46,6 +46,25 @@ std::string_view soortwoord(bool cr_kop, bool dng, const std::string& merk) {
     return "tif";
 }
 
+// The furthest byte the entries of one IFD point at without reading any list (their own data and an
+// embedded JPEG), from `einde` on: known before any list of the IFD is read.
+uint64_t verste_van_ingangen(Bytes ingangen, uint64_t n, bool klein, uint64_t einde) {
+    auto u16 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u16_le(b, o) : lees_u16_be(b, o); };
+    auto u32 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u32_le(b, o) : lees_u32_be(b, o); };
+    uint64_t jpeg_begin = 0, jpeg_lengte = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        Bytes ingang = ingangen.subspan(i * 12, 12);
+        const uint64_t tag = u16(ingang, 0);
+        const uint64_t waarde = u32(ingang, 8);
+        const uint64_t grootte = datagrootte(static_cast<uint16_t>(u16(ingang, 2)), u32(ingang, 4));
+        if (grootte > 4) einde = std::max(einde, waarde + grootte);
+        if (tag == 513) jpeg_begin = waarde;
+        if (tag == 514) jpeg_lengte = waarde;
+    }
+    if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
+    return einde;
+}
+
 }  // namespace
 
 std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& v) {
@@ -83,11 +102,18 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
     // neither fills the stack nor crowds out the IFDs after it.
     auto vol = [&] { return stapel.size() + bezocht.size() >= GROOTSTE_IFDS; };
+    // So every offset taken on is visited in its turn: one whose entry count lies past the source's
+    // end means no file, whatever is read before that turn. The hit then stops here, before it
+    // reads lists that could not change that.
+    bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
         if (f < 8 || f > GROOTSTE_OFFSET || bezocht.contains(f) || wachtend.contains(f) || vol()) return;
         stapel.push_back(f);
         wachtend.insert(f);
+        if (f + 2 > v.grens) zeker_niets = true;
     };
+    // The end only grows: past what the caller can take, the hit has no file it would keep.
+    auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
     // SubIFD lists already read in this hit (offset, count, width): reading one again adds nothing.
     std::set<std::tuple<uint64_t, uint64_t, uint16_t>> gelezen_lijsten;
     // Strip or tile list pairs already measured in this hit, by the bytes of their two entries.
@@ -118,6 +144,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         const Bytes ingangen(ifd);
         einde = std::max(einde, f + 2 + 12 * n + 4);
         if (uint64_t volgende = u32(ingangen, 12 * n); volgende != 0) duw(volgende);
+        if (zeker_niets || te_ver(verste_van_ingangen(ingangen, n, klein, einde))) return std::nullopt;
 
         // Of the strip or tile lists only the last of each kind counts: only those two are read,
         // after the entries, so that an IFD of a thousand such entries reads two lists, not 1000.
@@ -152,7 +179,11 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 case 330:
                     // Once the stack is full nothing more is taken on, so the list need not be read.
                     if (!vol() && gelezen_lijsten.emplace(waarde, aantal, soort == 3 ? 2 : 4).second)
-                        for (uint64_t f2 : tiff_waarden(ingang, klein, v)) duw(f2);
+                        for (uint64_t f2 : tiff_waarden(ingang, klein, v)) {
+                            if (vol()) break;
+                            duw(f2);
+                            if (zeker_niets) return std::nullopt;
+                        }
                     break;
                 case 513: jpeg_begin = waarde; break;
                 case 514: jpeg_lengte = waarde; break;
@@ -161,6 +192,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 default: break;
             }
         }
+        if (zeker_niets) return std::nullopt;
         if (offsets_ingang && tellingen_ingang) {
             // The same two entries (type, count, value) name the same two lists: a chain of IFDs
             // that all point at one pair of long lists reads them once.
@@ -176,8 +208,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         }
         if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
         ++gezien;
-        // The end only grows: past the largest file the hit has no file, whatever follows.
-        if (einde > GROOTSTE_OFFSET) return std::nullopt;
+        if (te_ver(einde)) return std::nullopt;
     }
     if (einde < 64 || einde > GROOTSTE_OFFSET) return std::nullopt;
     return Treffer{std::string(soortwoord(cr_kop, dng, merk.value_or(""))), einde};

@@ -69,6 +69,10 @@ struct Leesvenster {
     // Bytes from the hit on that the walk has already read whole (no unreadable piece among them):
     // reads that lie inside them are served from there instead of from the source again.
     Bytes voorraad;
+    // The longest file from the hit that the caller can still take (the walk: what the source holds
+    // after the hit, and less inside a large file found before). A rule whose end only grows may
+    // give nothing as soon as that end lies beyond it. None: every length is taken.
+    std::optional<uint64_t> dekking;
 };
 
 // A fresh window reader on the hit at `basis` of `bron`.
