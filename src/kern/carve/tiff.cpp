@@ -102,9 +102,9 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
     // neither fills the stack nor crowds out the IFDs after it.
     auto vol = [&] { return stapel.size() + bezocht.size() >= GROOTSTE_IFDS; };
-    // So every offset taken on is visited in its turn: one whose entry count lies past the source's
-    // end means no file, whatever is read before that turn. The hit then stops here, before it
-    // reads lists that could not change that.
+    // Every offset taken on is visited in its turn (no more are taken on than can be), so one whose
+    // entry count lies past the source's end means no file, whatever comes before it: the hit stops
+    // there, before it reads lists that could not change that.
     bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
         if (f < 8 || f > GROOTSTE_OFFSET || bezocht.contains(f) || wachtend.contains(f) || vol()) return;
