@@ -180,3 +180,42 @@ TEST(ToegangMelding, Teksten) {
     EXPECT_EQ(toegang_melding(platform::fout_van_code(EIO)),
               "Kan de schijf niet lezen: Input/output error (os error 5)");
 }
+
+namespace {
+
+// A sparse image's holes are not read but filled with zeros: every read gives the bytes a read of
+// the same image without holes gives, at a hole, across a hole's end, in the data, and at the end.
+TEST(LeesOp, GatenVanEenIjlBestandAlsNullen) {
+    hulp::TijdelijkeMap map;
+    const uint64_t mib = 1048576;
+    std::vector<uint8_t> vol(3 * mib + 1000, 0);
+    for (uint64_t op : {mib + 100, 2 * mib + 4095, 3 * mib + 990})
+        for (uint64_t i = 0; i < 10 && op + i < vol.size(); ++i) vol[op + i] = static_cast<uint8_t>(op + i + 1);
+    hulp::schrijf_bestand(map.pad / "vol.img", vol);
+    {
+        // The same bytes with holes: only the blocks with data are written.
+        std::FILE* f = std::fopen((map.pad / "ijl.img").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (uint64_t op : {mib, 2 * mib, 3 * mib}) {
+            std::fseek(f, static_cast<long>(op), SEEK_SET);
+            std::fwrite(vol.data() + op, 1, std::min<uint64_t>(8192, vol.size() - op), f);
+        }
+        std::fclose(f);
+    }
+    auto a = open_kopie((map.pad / "vol.img").string());
+    auto b = open_kopie((map.pad / "ijl.img").string());
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->lengte, b->lengte);
+    for (auto [op, n] : std::vector<std::pair<uint64_t, uint64_t>>{
+             {0, vol.size()}, {0, mib + 200}, {4096, mib}, {mib + 96, 8}, {2 * mib - 100, 5000}, {3 * mib, 5000}, {vol.size() - 5, 100}}) {
+        std::vector<uint8_t> x(n, 0xAA), y(n, 0x55);
+        auto nx = lees_op(*a, op, x), ny = lees_op(*b, op, y);
+        ASSERT_TRUE(nx && ny);
+        EXPECT_EQ(*nx, *ny) << op;
+        x.resize(*nx);
+        y.resize(*ny);
+        EXPECT_EQ(x, y) << op << " " << n;
+    }
+}
+
+}  // namespace

@@ -432,3 +432,110 @@ TEST(PngLengte, VeleTreffersInEenLangeKetenLopenHemEenKeer) {
         else EXPECT_EQ(uitkomsten[3], GEEN);
     }
 }
+
+TEST(Ketens, JpegEnGifMetGeheugenGevenWatZonderGeheugenGeeft) {
+    // Starts whose chains run into each other's: segments and sub-block chains that hold another
+    // start and end where its walk goes on, fill bytes, restarts, scans with stuffed bytes, ends in
+    // and after a scan, ends after too few segments, foreign bytes. Every hit in the walk's order
+    // with the run's memory gets exactly the answer of a walk from scratch.
+    std::mt19937 gen(11);
+    std::vector<uint8_t> jpeg;
+    std::vector<uint64_t> jpeg_treffers;
+    auto kop = [&](std::vector<uint8_t>& d, std::initializer_list<int> l) { voeg(d, bytes(l)); };
+    while (jpeg.size() < (1 << 20)) {
+        const uint32_t keuze = gen() % 12;
+        if (keuze < 3) {
+            jpeg_treffers.push_back(jpeg.size());
+            kop(jpeg, {0xFF, 0xD8});
+        } else if (keuze < 6) {
+            // a segment; sometimes its body is a start whose comment ends where the segment ends
+            const uint32_t l = 8 + gen() % 300;
+            kop(jpeg, {0xFF, keuze == 3 ? 0xFE : 0xE1, static_cast<int>(l >> 8), static_cast<int>(l & 0xFF)});
+            const size_t body = jpeg.size();
+            jpeg.resize(body + l - 2, static_cast<uint8_t>(gen()));
+            if (gen() % 2) {
+                jpeg_treffers.push_back(body);
+                const uint32_t binnen = l - 2 - 4 - 2;
+                const std::vector<uint8_t> b = bytes({0xFF, 0xD8, 0xFF, 0xFE, static_cast<int>((binnen + 2) >> 8),
+                                                      static_cast<int>((binnen + 2) & 0xFF)});
+                std::copy(b.begin(), b.end(), jpeg.begin() + static_cast<long>(body));
+            }
+        } else if (keuze == 6) {
+            kop(jpeg, {0xFF});
+        } else if (keuze == 7) {
+            kop(jpeg, {0xFF, 0xD0 + static_cast<int>(gen() % 8)});
+        } else if (keuze == 8) {
+            kop(jpeg, {0xFF, 0xDA, 0x00, 0x04, 0x11, 0x22});
+            for (uint32_t i = gen() % 6; i > 0; --i) kop(jpeg, {0x33, 0xFF, i % 2 ? 0x00 : 0xD5, 0x44});
+            if (gen() % 3 == 0) kop(jpeg, {0xFF, 0xD9});
+        } else if (keuze == 9) {
+            if (gen() % 4 == 0) kop(jpeg, {0xFF, 0xD9});
+        } else if (keuze == 10) {
+            kop(jpeg, {0x12});
+        } else {
+            kop(jpeg, {0xFF, 0xD8, 0xFF, 0xD9});
+        }
+    }
+    EXPECT_GT(regels::vergelijk(jpg_lengte, jpeg, jpeg_treffers), 10u);
+
+    std::vector<uint8_t> gif;
+    std::vector<uint64_t> gif_treffers;
+    auto gif_kop = [&](std::vector<uint8_t>& d) {
+        gif_treffers.push_back(d.size());
+        voeg(d, bytes({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, gen() % 4 ? 0x00 : 0x80, 0, 0}));
+        if (d[d.size() - 3] == 0x80) d.resize(d.size() + 6, 0);
+    };
+    auto subblokken = [&](std::vector<uint8_t>& d) {
+        for (uint32_t n = gen() % 8; n > 0; --n) {
+            if (gen() % 3 == 0) {  // a start inside a sub-block whose extension goes on where the chain does
+                d.push_back(15);
+                gif_kop(d);
+                if (d.size() - gif_treffers.back() != 13) {  // with a colour table it does not fit: plain bytes
+                    gif_treffers.pop_back();
+                    continue;
+                }
+                voeg(d, bytes({0x21, 0xFE}));
+            } else {
+                const uint32_t s = 1 + gen() % 30;
+                d.push_back(static_cast<uint8_t>(s));
+                d.resize(d.size() + s, static_cast<uint8_t>(gen()));
+            }
+        }
+        d.push_back(0);
+    };
+    while (gif.size() < (1 << 20)) {
+        const uint32_t keuze = gen() % 10;
+        if (keuze < 2) {
+            gif_kop(gif);
+        } else if (keuze < 5) {
+            voeg(gif, bytes({0x21, 0xF9}));
+            subblokken(gif);
+        } else if (keuze < 7) {
+            voeg(gif, bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, gen() % 2 ? 0x00 : 0x80}));
+            if (gif.back() == 0x80) gif.resize(gif.size() + 6, 0);
+            gif.push_back(8);
+            subblokken(gif);
+        } else if (keuze == 7) {
+            if (gen() % 3 == 0) gif.push_back(0x3B);
+        } else {
+            gif.push_back(gen() % 2 ? 0x44 : 0x21);
+        }
+    }
+    EXPECT_GT(regels::vergelijk(gif_lengte, gif, gif_treffers), 10u);
+}
+
+TEST(TiffLengte, KetenVanIfdsMetDezelfdeStrooklijstenLeestZeEenKeer) {
+    // 65 IFDs in a chain, each naming the same pair of strip lists of 100,000 values: the pair is
+    // read once for the hit, not once per IFD, and the end is the same.
+    regels::Bron_ b(4 * 1048576ULL);
+    Tiff t(true, 8 + 65 * 64);
+    for (uint32_t i = 0; i < 65; ++i)
+        t.ifd(8 + 64 * i, {{273, 4, 100000, 1048576}, {279, 4, 100000, 2 * 1048576}}, i < 64 ? 8 + 64 * (i + 1) : 0);
+    b.bestand->plant(0, t.s.d);
+    std::vector<uint8_t> tellingen(400000, 0);
+    tellingen[4 * 99999] = 7;  // the last strip: offset 0 (zeros), 7 bytes
+    b.bestand->plant(2 * 1048576, tellingen);
+    auto v = venster_op(b.bron, 0);
+    EXPECT_EQ(tiff_lengte(v), T("tif", 2 * 1048576 + 400000));  // the lists themselves reach furthest
+    EXPECT_LT(b.bestand->gelezen, 4u * 1048576);
+}

@@ -355,6 +355,73 @@ TEST(DiepeScan, EchteBestandenInWillekeurigeBytes) {
 
 namespace {
 
+// A source that repeats one 512-byte block and counts what is read; past `budget` bytes it refuses
+// every read, so a walk that reads the source again and again ends soon (and fails its count).
+class HerhaaldBestand final : public BronBestand {
+public:
+    HerhaaldBestand(std::vector<uint8_t> blok, uint64_t lengte, uint64_t budget)
+        : blok_(std::move(blok)), lengte_(lengte), budget_(budget) {}
+    tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
+        if (gelezen > budget_) return tl::unexpected(platform::fout_van_code(5));
+        if (pos >= lengte_) return size_t{0};
+        size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), lengte_ - pos));
+        for (size_t i = 0; i < n; ++i) buf[i] = blok_[(pos + i) % blok_.size()];
+        gelezen += n;
+        return n;
+    }
+    uint64_t gelezen = 0;
+
+private:
+    std::vector<uint8_t> blok_;
+    uint64_t lengte_, budget_;
+};
+
+// Blocks whose every start is a header whose structure walk passes over all the headers after it,
+// each walk ending in no file at the end of the source.
+std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
+    std::vector<uint8_t> b(512, 0);
+    auto zet = [&](size_t op, std::initializer_list<uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), b.begin() + op); };
+    if (vorm == "jpeg") {
+        zet(0, {0xFF, 0xD8, 0xFF, 0xFE, 0x01, 0xFE});  // a comment of 510 lands on the next block's comment
+    } else if (vorm == "jpeg vulling") {
+        // APP0, then fill bytes one at a time, then a comment that lands among the next block's
+        // fill bytes: every hit joins the chain at its second step, and the chain has a step a byte.
+        zet(0, {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02});
+        std::fill(b.begin() + 6, b.begin() + 508, 0xFF);
+        zet(508, {0xFF, 0xFE, 0x00, 0x08});
+    } else if (vorm == "gif") {
+        const std::string kop = "GIF89a";
+        std::copy(kop.begin(), kop.end(), b.begin());
+        zet(13, {0x21, 0xF9, 255});  // sub-blocks at 15 and 271 land on the next block's 15
+        b[271] = 255;
+    } else if (vorm == "zip") {
+        zet(0, {'P', 'K', 3, 4});
+        b[26] = 1;  // a name of one byte
+        b[30] = 'a';
+        for (size_t i = 0; i < 7; ++i)  // end records whose directories would begin between block starts
+            zet(40 + 60 * i, {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 107, 0, 0, 0});
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
+    // 16 MiB of one such block: the walk reads the source about once, not once per hit.
+    const uint64_t lengte = 16 * 1048576;
+    for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip"}) {
+        SCOPED_TRACE(vorm);
+        auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
+        Bron bron = bron_uit(bestand, lengte, "vijandig");
+        auto u = scan(bron, 512);
+        EXPECT_TRUE(u.lijst.empty());
+        EXPECT_LT(bestand->gelezen, 3 * lengte);
+        EXPECT_TRUE(u.meldingen.back().first.tekst.empty());  // nothing was refused
+    }
+}
+
+namespace {
+
 // The walk's outcome as lines: every result, the ids handed out and the last report's text.
 std::vector<std::string> walk_met(const Bron& bron, uint64_t blok, const VrijeClusters* vrij, unsigned lezers) {
     std::atomic<bool> stop{false};

@@ -169,3 +169,30 @@ TEST(VernietigOpNtfs, BenoemdeStromenVanNtfs3g) {
     EXPECT_EQ(inhoud.find("LOS-GEHEIM-"), std::string::npos);
     EXPECT_NE(inhoud.find("STROOM-GEHEIM-"), std::string::npos) << "de stroom van het geweigerde bestand staat er nog";
 }
+
+TEST(VernietigOpNtfs, MapMetBenoemdeStroomOpNtfs3g) {
+    // A folder can carry a named stream of its own. Its files are destroyed; the folder itself, whose
+    // stream ntfs-3g cannot overwrite in place, stays with the reason, rather than being removed and
+    // its stream's bytes left on the volume unreported.
+    if (!hulp::is_root() || !hulp::heeft_programma("ntfs-3g")) GTEST_SKIP() << "ntfs-3g koppelen vraagt root";
+    hulp::TijdelijkeMap werk;
+    Koppeling k(werk.pad, 16, {"/usr/sbin/mkntfs", "-F", "-q", "-f"}, {"ntfs-3g"});
+    ASSERT_TRUE(k.gekoppeld) << k.fout;
+    const fs::path map = k.mnt / "map";
+    fs::create_directories(map);
+    hulp::schrijf_tekst(map / "binnen.txt", std::string(5000, 'b'));
+    std::string stroom;
+    while (stroom.size() < 7000) stroom += "MAPSTROOM-GEHEIM-";
+    ASSERT_EQ(setxattr(map.c_str(), "user.kenmerk", stroom.data(), stroom.size(), 0), 0);
+
+    WisVerslag verslag = vernietig_lijst({map.string()}, 1, {});
+    EXPECT_EQ(verslag.gewist, 1u);
+    EXPECT_FALSE(fs::exists(map / "binnen.txt"));
+    EXPECT_TRUE(fs::is_directory(map));
+    ASSERT_EQ(verslag.overgeslagen.size(), 1u);
+    EXPECT_EQ(verslag.overgeslagen[0].first, map.string());
+    EXPECT_EQ(verslag.overgeslagen[0].second,
+              "Stroom kenmerk: deze koppeling (ntfs-3g) schrijft een benoemde stroom niet op dezelfde plek terug; de "
+              "map is niet verwijderd. Verwijder haar gewoon en wis daarna de vrije ruimte, of vernietig haar onder "
+              "Windows.");
+}

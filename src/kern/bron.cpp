@@ -32,7 +32,7 @@ tl::expected<Bron, OsFout> open_pad(const std::string& pad, std::string naam, bo
 }  // namespace
 
 tl::expected<size_t, OsFout> PlatformBestand::lees(uint64_t pos, std::span<uint8_t> buf) {
-    return platform::lees_vol(bestand_, pos, buf.data(), buf.size());
+    return platform::lees_vol_over_gaten(bestand_, pos, buf.data(), buf.size());
 }
 
 tl::expected<size_t, OsFout> GeheugenBestand::lees(uint64_t pos, std::span<uint8_t> buf) {

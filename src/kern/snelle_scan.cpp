@@ -17,6 +17,7 @@
 #include "kern/ntfs.hpp"
 #include "kern/parallel.hpp"
 #include "kern/tekst.hpp"
+#include "platform/schrijven.hpp"
 
 namespace kern {
 
@@ -307,7 +308,7 @@ std::vector<Partij> partijen_van(const std::vector<Strook>& stroken, uint64_t to
 // Reads every part of the batch that a stretch holds, one read per stretch, and parses the records
 // whose bytes lie wholly in what was read.
 PartijUitkomst verwerk_partij(const Partij& p, const std::vector<Strook>& stroken, const Bron& bron, uint64_t rg,
-                              bool ook_bestaand, std::vector<uint8_t>& buffer, std::vector<bool>& gelezen) {
+                              bool ook_bestaand, std::span<uint8_t> buffer, std::vector<bool>& gelezen) {
     const uint64_t van = p.klaar * rg, tot = (p.klaar + p.aantal) * rg;
     std::fill(gelezen.begin(), gelezen.end(), false);
     uint64_t gedekt_tot = van;  // the bytes [van, gedekt_tot) were read without a gap
@@ -315,7 +316,7 @@ PartijUitkomst verwerk_partij(const Partij& p, const std::vector<Strook>& stroke
     for (size_t s = p.strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
         const Strook& st = stroken[s];
         uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
-        auto doel = std::span<uint8_t>(buffer).subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
+        auto doel = buffer.subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
         auto n = lees_op(bron, st.volume + (a - st.bestand), doel);
         if (!n) std::fill(doel.begin(), doel.end(), 0);
         else if (*n < doel.size()) std::fill(doel.begin() + static_cast<std::ptrdiff_t>(*n), doel.end(), 0);
@@ -327,7 +328,7 @@ PartijUitkomst verwerk_partij(const Partij& p, const std::vector<Strook>& stroke
     PartijUitkomst uit;
     for (uint64_t i = 0; i < p.aantal; ++i) {
         if (!gelezen[static_cast<size_t>(i)]) continue;
-        verwerk(std::span<uint8_t>(buffer).subspan(static_cast<size_t>(i * rg), static_cast<size_t>(rg)), p.klaar + i,
+        verwerk(buffer.subspan(static_cast<size_t>(i * rg), static_cast<size_t>(rg)), p.klaar + i,
                 ook_bestaand, uit);
     }
     return uit;
@@ -524,7 +525,9 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     std::exception_ptr fout;
     std::atomic<size_t> volgende{0};
     auto lezer = [&] {
-        std::vector<uint8_t> eigen(static_cast<size_t>(partij_records * rg), 0);
+        // Page-aligned: the system copies from its cache at full speed only to an address that lies as
+        // the page it comes from does.
+        platform::UitgelijndeBuffer eigen(static_cast<size_t>(partij_records * rg));
         std::vector<bool> eigen_gelezen(static_cast<size_t>(partij_records));
         try {
             for (size_t i; (i = volgende.fetch_add(1)) < partijen.size();) {
@@ -534,7 +537,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
                     if (ophouden) return;
                 }
                 if (stop.load()) break;
-                auto uitkomst = verwerk_partij(partijen[i], stroken, bron, rg, ook_bestaand, eigen, eigen_gelezen);
+                auto uitkomst = verwerk_partij(partijen[i], stroken, bron, rg, ook_bestaand, eigen.span(), eigen_gelezen);
                 std::lock_guard klaar(slot);
                 klaarstaand[i] = std::move(uitkomst);
                 gewekt.notify_all();
@@ -601,7 +604,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     verdeel(te_lezen.size(), GELIJKTIJDIGE_KOPPEN, [&](size_t j) {
         const auto& [i, onvolledig] = te_lezen[j];
         Vondst& v = uit[i];
-        std::array<uint8_t, 4096> opslag{};
+        alignas(4096) std::array<uint8_t, 4096> opslag{};  // aligned as the page it is read from
         const std::span<uint8_t> kop = std::span(opslag).first(koplengte);
         // A failed read leaves the judgement as the bitmap made it.
         if (lees_op(bron, *v.plek, kop)) beoordeel_inhoud(v, kop);

@@ -45,6 +45,9 @@ constexpr const char* MEER_NAMEN =
 constexpr const char* STROOM_NIET_TER_PLEKKE =
     "deze koppeling (ntfs-3g) schrijft een benoemde stroom niet op dezelfde plek terug; het bestand is niet "
     "overschreven. Verwijder het gewoon en wis daarna de vrije ruimte, of vernietig het onder Windows.";
+constexpr const char* MAPSTROOM_NIET_TER_PLEKKE =
+    "deze koppeling (ntfs-3g) schrijft een benoemde stroom niet op dezelfde plek terug; de map is niet "
+    "verwijderd. Verwijder haar gewoon en wis daarna de vrije ruimte, of vernietig haar onder Windows.";
 
 // ---- the generator
 //
@@ -517,6 +520,11 @@ bool vernietig_een(const std::string& pad, uint32_t n, WisVerslag& verslag, cons
         bool alles = true;
         for (const auto& item : *inhoud) alles = vernietig_een(item, n, verslag, melder) && alles;
         if (!alles) return false;
+        // A folder's own named streams would be freed unwritten by its removal, as a file's would.
+        if (auto stromen = platform::benoemde_stromen(pad); !stromen.empty()) {
+            verslag.overgeslagen.emplace_back(tekst, fmt::format("Stroom {}: {}", stromen.front(), MAPSTROOM_NIET_TER_PLEKKE));
+            return false;
+        }
         std::string nieuw = hernoem_willekeurig(pad);
         if (auto weg = platform::verwijder_map(nieuw); !weg) {
             verslag.overgeslagen.emplace_back(tekst, "Map leeg gemaakt, maar niet verwijderd: " + fout_tekst(weg.error()));

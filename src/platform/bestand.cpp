@@ -66,6 +66,27 @@ tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand) {
     return static_cast<uint64_t>(st.st_nlink);
 }
 
+tl::expected<size_t, OsFout> lees_vol_over_gaten(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
+    // Where the data goes on from pos; a file system or device that cannot tell reads as usual.
+    off_t data = ::lseek(bestand.fd(), static_cast<off_t>(pos), SEEK_DATA);
+    size_t gat = 0;
+    if (data < 0 && errno == ENXIO) {
+        // No data from pos on: the rest of the file is a hole (or pos lies at or past its end).
+        struct stat st {};
+        if (::fstat(bestand.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return lees_vol(bestand, pos, buffer, lengte);
+        const uint64_t grootte = static_cast<uint64_t>(st.st_size);
+        gat = pos >= grootte ? 0 : static_cast<size_t>(std::min<uint64_t>(lengte, grootte - pos));
+        std::fill(buffer, buffer + gat, uint8_t{0});
+        return gat;
+    }
+    if (data > static_cast<off_t>(pos)) gat = static_cast<size_t>(std::min<uint64_t>(lengte, static_cast<uint64_t>(data) - pos));
+    std::fill(buffer, buffer + gat, uint8_t{0});
+    if (gat == lengte) return gat;
+    auto rest = lees_vol(bestand, pos + gat, buffer + gat, lengte - gat);
+    if (!rest) return rest;
+    return gat + *rest;
+}
+
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
     size_t gelezen = 0;
     while (gelezen < lengte) {

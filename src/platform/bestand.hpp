@@ -59,6 +59,9 @@ tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand);
 // ReadFile in a loop: reads from pos until the buffer is full or the file or device ends. An
 // interrupted read is retried; any other failure is returned and the bytes read before it are lost.
 tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
+// As lees_vol, but a hole of a sparse file at pos is not read: its zeros are written into the buffer
+// (the system would make a page of zeros in its cache for every page of the hole and copy it).
+tl::expected<size_t, OsFout> lees_vol_over_gaten(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
 
 // CreateFileMapping + MapViewOfFile: the first `lengte` bytes of an open file, read-only and read from
 // the disk only where they are looked at. The pages belong to the file, not to the program's working

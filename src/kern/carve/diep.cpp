@@ -20,23 +20,6 @@ constexpr uint64_t KLEINSTE_PROEF = 32;
 constexpr uint64_t GROOTSTE_PROEF = 64;
 constexpr auto MELD_INTERVAL = std::chrono::milliseconds(400);
 
-// The recognisers by the first byte of a block: random data asks at most one or two of them.
-const std::array<std::vector<const Herkenner*>, 256>& per_eerste_byte() {
-    static const auto index = [] {
-        std::array<std::vector<const Herkenner*>, 256> uit;
-        for (const Herkenner* h : herkenners())
-            for (char c : h->eerste_bytes) uit[static_cast<uint8_t>(c)].push_back(h);
-        return uit;
-    }();
-    return index;
-}
-
-const Herkenner* herken(Bytes probe) {
-    for (const Herkenner* h : per_eerste_byte()[probe[0]])
-        if (h->handtekening(probe)) return h;
-    return nullptr;
-}
-
 bool blok_is_vrij(const VrijeClusters& vrij, uint64_t offset) {
     uint64_t cluster = offset / vrij.clustergrootte;
     uint64_t byte = cluster / 8;
@@ -168,13 +151,14 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
             const uint32_t slecht_hier = ronde.slecht;
 
             // One block start at buffer offset off, whose probe window is `venster` bytes long, and
-            // whose first two bytes can begin a signature (the loops below test that themselves:
-            // random data nearly always begins a block with a pair no signature begins with).
-            auto probeer = [&](uint64_t i, uint64_t off, uint64_t venster) {
+            // whose first two bytes can begin a signature; the signature test itself was mostly made
+            // by the thread that read the block.
+            auto probeer = [&](const Kandidaat& k, uint64_t off, uint64_t venster) {
                 const uint64_t h = positie + off;
                 if (overslaan && h < overslaan_tot) return;
-                if (!gekozen(i)) return;
-                const Herkenner* herkenner = herken(Bytes(buffer + off, static_cast<size_t>(venster)));
+                if (!gekozen(k.blok)) return;
+                const Herkenner* herkenner =
+                    k.getest ? k.herkenner : herken(Bytes(buffer + off, static_cast<size_t>(venster)));
                 if (!herkenner) return;
                 if (!bekend.empty() && bekend.contains(h)) return;
                 Leesvenster lv = venster_op(bron, h, &geheugen);
@@ -199,10 +183,10 @@ std::vector<Vondst> diepe_scan(const Bron& bron, uint64_t blokgrootte, const Vri
                 }
             };
 
-            // The read brought the block starts whose first two bytes may begin a signature; they are
-            // probed in order, so the bytes, the probe windows and the results are those of one read.
-            for (uint64_t k : ronde.kandidaten) {
-                const uint64_t off = k * blok;
+            // The read brought the block starts that may hold a signature; they are probed in order, so
+            // the bytes, the probe windows and the results are those of one read.
+            for (const Kandidaat& k : ronde.kandidaten) {
+                const uint64_t off = k.blok * blok;
                 if (off + KLEINSTE_PROEF > binnen) break;
                 probeer(k, off, std::min(GROOTSTE_PROEF, binnen - off));
             }

@@ -1,5 +1,6 @@
 // GIF: walk the blocks (extensions and images with their sub-blocks) to the trailer.
 #include "kern/carve/herkenners.hpp"
+#include "kern/carve/looppad.hpp"
 
 namespace kern {
 
@@ -12,44 +13,40 @@ bool gif_handtekening(Bytes p) { return begint_met(p, "GIF87a") || begint_met(p,
 
 uint64_t kleurtabel(uint8_t vlaggen) { return (vlaggen & 0x80) ? 3ULL << ((vlaggen & 7) + 1) : 0; }
 
-// Skips a chain of sub-blocks ending in one of size 0. A chain that runs past the walk's limit can
-// only end in "no file" once the block is done, so it is given up as soon as it gets there: a
-// crafted chain of small sub-blocks must not read all of the source.
-bool sla_subblokken_over(Leesvenster& v, uint64_t& p) {
-    for (;;) {
-        auto s = venster_u8(v, p);
-        if (!s) return false;
-        p += *s + 1;
-        if (*s == 0) return true;
-        if (p > GROOTSTE_POSITIE) return false;
-    }
-}
+// The two things the walk reads at a position: a block's type, or the size of a sub-block.
+constexpr uint8_t BLOKSOORT = 0;
+constexpr uint8_t SUBBLOK = 1;
 
 }  // namespace
 
 std::optional<Treffer> gif_lengte(Leesvenster& v) {
     auto kop = lees_venster(v, 0, 13);
     if (!kop) return std::nullopt;
-    uint64_t p = 13 + kleurtabel((*kop)[10]);
-    for (uint32_t blokken = 0; blokken < GROOTSTE_BLOKKEN; ++blokken) {
-        auto soort = venster_u8(v, p);
-        if (!soort) return std::nullopt;
-        if (*soort == 0x21) {
-            p += 2;
-            if (!sla_subblokken_over(v, p)) return std::nullopt;
-        } else if (*soort == 0x2C) {
+    // One step at hit-relative p: a block's start (marked: the blocks are counted) or one sub-block
+    // of an extension or image, whose chain ends in one of size 0.
+    auto stap = [&](uint64_t p, uint8_t toestand) -> Kettingstap {
+        auto b = venster_u8(v, p);
+        if (!b) return {Looppad::Afloop::Niets};
+        if (toestand == SUBBLOK) return {Looppad::Afloop::Open, *b + 1ULL, *b == 0 ? BLOKSOORT : SUBBLOK};
+        if (*b == 0x21) return {Looppad::Afloop::Open, 2, SUBBLOK, true};  // introducer and label
+        if (*b == 0x2C) {
             auto beschrijving = lees_venster(v, p, 10);
-            if (!beschrijving) return std::nullopt;
-            p += 10 + kleurtabel((*beschrijving)[9]) + 1;
-            if (!sla_subblokken_over(v, p)) return std::nullopt;
-        } else if (*soort == 0x3B) {
-            return Treffer{"gif", p + 1};
-        } else {
-            return std::nullopt;
+            if (!beschrijving) return {Looppad::Afloop::Niets};
+            // the descriptor, its colour table and the code-size byte
+            return {Looppad::Afloop::Open, 10 + kleurtabel((*beschrijving)[9]) + 1, SUBBLOK, true};
         }
-        if (p > GROOTSTE_POSITIE) return std::nullopt;
-    }
-    return std::nullopt;
+        if (*b == 0x3B) return {Looppad::Afloop::Klaar, 1, 0, true};  // the trailer
+        return {Looppad::Afloop::Niets};
+    };
+    // Past the limit no block can end the file: a sub-block chain that gets there is given up at
+    // once, so a crafted chain of small sub-blocks does not read all of the source. basis + limit
+    // does not overflow (basis < 2^63).
+    Ketting eigen;
+    const uint64_t begin = v.basis + 13 + kleurtabel((*kop)[10]);
+    const KettingLoop loop =
+        loop_ketting(eigen, v.geheugen, "gif", v, begin, BLOKSOORT, v.basis + GROOTSTE_POSITIE, GROOTSTE_BLOKKEN, stap);
+    if (loop.pad->afloop != Looppad::Afloop::Klaar || loop.merken() > GROOTSTE_BLOKKEN) return std::nullopt;
+    return Treffer{"gif", loop.pad->verder - v.basis};
 }
 
 const Herkenner gif_herkenner{"GIF", "G", gif_handtekening, gif_lengte, "GI"};

@@ -40,12 +40,31 @@ inline bool kan_beginnen(const Paren& paren, const uint8_t* blok) {
     return (paren[paar / 64] >> (paar % 64)) & 1;
 }
 
+constexpr uint64_t GROOTSTE_PROEF = 64;
+
+// The recognisers by the first byte of a block: random data asks at most one or two of them.
+const std::array<std::vector<const Herkenner*>, 256>& per_eerste_byte() {
+    static const auto index = [] {
+        std::array<std::vector<const Herkenner*>, 256> uit;
+        for (const Herkenner* h : herkenners())
+            for (char c : h->eerste_bytes) uit[static_cast<uint8_t>(c)].push_back(h);
+        return uit;
+    }();
+    return index;
+}
+
 }  // namespace
+
+const Herkenner* herken(Bytes probe) {
+    for (const Herkenner* h : per_eerste_byte()[probe[0]])
+        if (h->handtekening(probe)) return h;
+    return nullptr;
+}
 
 Leesploeg::Leesploeg(const Bron& bron, uint64_t blok, uint64_t leesgrootte, unsigned helpers)
     : bron_(bron), blok_(blok), leesgrootte_(leesgrootte), helpers_(helpers) {
     // Room for the read to start and end on whole 4096-byte units of the medium.
-    ronde_.opslag.assign(static_cast<size_t>(leesgrootte + 2 * EENHEID), 0);
+    ronde_.opslag = platform::UitgelijndeBuffer(static_cast<size_t>(leesgrootte + 2 * EENHEID));
 }
 
 Leesploeg::~Leesploeg() {
@@ -66,17 +85,28 @@ static std::pair<uint64_t, uint64_t> blokken_tussen(uint64_t van, uint64_t tot, 
 // Reads one piece and looks at the pairs that lie wholly in what arrived of it; a pair across the end
 // of a piece is looked at by lees() once the next piece is in.
 void Leesploeg::lees_stuk(Stuk& stuk) const {
-    auto doel = std::span<uint8_t>(const_cast<uint8_t*>(ronde_.opslag.data()) + stuk.van, static_cast<size_t>(stuk.n));
+    auto doel = ronde_.opslag.span().subspan(static_cast<size_t>(stuk.van), static_cast<size_t>(stuk.n));
     GatenLezing lezing = lees_met_gaten(bron_, positie_ - ronde_.voor + stuk.van, doel);
     stuk.gedekt = lezing.gedekt;
     stuk.slecht = lezing.slecht;
     stuk.kandidaten.clear();
     if (lezing.gedekt < 2) return;
-    const auto [begin, eind] = blokken_tussen(stuk.van, stuk.van + lezing.gedekt - 1, ronde_.voor, blok_, blokken_);
+    const uint64_t voor = ronde_.voor;
+    const auto [begin, eind] = blokken_tussen(stuk.van, stuk.van + lezing.gedekt - 1, voor, blok_, blokken_);
     const uint8_t* buffer = ronde_.buffer();
     const Paren& paren = mogelijke_paren();
-    for (uint64_t i = begin; i < eind; ++i)
-        if (kan_beginnen(paren, buffer + i * blok_)) stuk.kandidaten.push_back(i);
+    const uint64_t binnen_stuk = stuk.van + lezing.gedekt;  // end of what arrived, in the widened read
+    for (uint64_t i = begin; i < eind; ++i) {
+        if (!kan_beginnen(paren, buffer + i * blok_)) continue;
+        // A whole probe window in this piece and inside the read is the window the walk would test.
+        const uint64_t b = voor + i * blok_;
+        if (b + GROOTSTE_PROEF <= binnen_stuk && i * blok_ + GROOTSTE_PROEF <= te_lezen_) {
+            const Herkenner* h = herken(Bytes(buffer + i * blok_, GROOTSTE_PROEF));
+            if (h) stuk.kandidaten.push_back(Kandidaat{i, h, true});
+        } else {
+            stuk.kandidaten.push_back(Kandidaat{i, nullptr, false});
+        }
+    }
 }
 
 void Leesploeg::werk() {
@@ -122,6 +152,7 @@ const Leesronde& Leesploeg::lees(uint64_t positie) {
     {
         std::lock_guard slot(slot_);
         positie_ = positie;
+        te_lezen_ = te_lezen;
         blokken_ = std::min(leesgrootte_ / blok_, rest / blok_ + (rest % blok_ != 0));
         ronde_.voor = voor;
         // Pieces of 1 MiB on the medium's 4096-byte units, so each unit is read (and counted when
@@ -164,13 +195,13 @@ const Leesronde& Leesploeg::lees(uint64_t positie) {
     ronde_.kandidaten.clear();
     for (size_t s = 0; s < stukken; ++s) {
         const Stuk& stuk = stukken_[s];
-        for (uint64_t i : stuk.kandidaten)
-            if (i < tot) ronde_.kandidaten.push_back(i);
+        for (const Kandidaat& k : stuk.kandidaten)
+            if (k.blok < tot) ronde_.kandidaten.push_back(k);
         // The block whose first byte is the last byte of this piece, if any.
         if (stuk.gedekt == stuk.n && stuk.n > 0) {
             const auto [begin, eind] = blokken_tussen(stuk.van + stuk.n - 1, stuk.van + stuk.n, voor, blok_, blokken_);
             for (uint64_t i = begin; i < eind; ++i)
-                if (i < tot && kan_beginnen(paren, buffer + i * blok_)) ronde_.kandidaten.push_back(i);
+                if (i < tot && kan_beginnen(paren, buffer + i * blok_)) ronde_.kandidaten.push_back(Kandidaat{i, nullptr, false});
         }
     }
     return ronde_;

@@ -1,6 +1,7 @@
 // TIFF and the camera RAW files built on it: visit the image file directories and take the end of
 // the file to be the furthest byte any of them points at. The maker (or a DNG tag) names the type.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 #include <unordered_set>
@@ -89,6 +90,8 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     };
     // SubIFD lists already read in this hit (offset, count, width): reading one again adds nothing.
     std::set<std::tuple<uint64_t, uint64_t, uint16_t>> gelezen_lijsten;
+    // Strip or tile list pairs already measured in this hit, by the bytes of their two entries.
+    std::set<std::array<uint8_t, 20>> gemeten_paren;
     uint32_t gezien = 0;
     uint64_t einde = 8;
     std::optional<std::string> merk;
@@ -159,10 +162,17 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
             }
         }
         if (offsets_ingang && tellingen_ingang) {
-            const auto offsets = tiff_waarden(*offsets_ingang, klein, v);
-            const auto tellingen = tiff_waarden(*tellingen_ingang, klein, v);
-            for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
-                einde = std::max(einde, offsets[i] + tellingen[i]);
+            // The same two entries (type, count, value) name the same two lists: a chain of IFDs
+            // that all point at one pair of long lists reads them once.
+            std::array<uint8_t, 20> sleutel{};
+            std::copy_n(offsets_ingang->begin() + 2, 10, sleutel.begin());
+            std::copy_n(tellingen_ingang->begin() + 2, 10, sleutel.begin() + 10);
+            if (gemeten_paren.insert(sleutel).second) {
+                const auto offsets = tiff_waarden(*offsets_ingang, klein, v);
+                const auto tellingen = tiff_waarden(*tellingen_ingang, klein, v);
+                for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
+                    einde = std::max(einde, offsets[i] + tellingen[i]);
+            }
         }
         if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
         ++gezien;

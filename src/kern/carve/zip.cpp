@@ -64,7 +64,12 @@ struct EindIndex {
     std::optional<uint64_t> onleesbaar;         // a record at tot that could not be read
     std::map<uint64_t, uint64_t> record_van;    // hit -> the first record that points back at it
 };
-constexpr size_t HOOGSTE_INDEX = 65536;  // beyond this many waiting records, search without indexing
+// The deep scan only probes block starts, and blocks are whole multiples of 512 bytes: a record that
+// points back at any other place can never answer a hit of the walk, so it is not kept. A source
+// full of records pointing between the block starts then waits with none of them, and the records
+// that do wait point at distinct block starts ahead of the walk.
+constexpr uint64_t KLEINSTE_BLOK = 512;
+constexpr size_t HOOGSTE_INDEX = 1 << 20;  // beyond this many waiting records, search without indexing
 
 std::optional<Eindrecord> lees_record(Leesvenster& venster, uint64_t plek) {
     auto record = lees_venster(venster, plek, 22);
@@ -86,7 +91,8 @@ std::optional<Eindrecord> zoek_record_vanaf(Leesvenster& venster, uint64_t vanaf
 }
 
 std::optional<Eindrecord> zoek_record(Leesvenster& venster) {
-    if (!venster.geheugen) return zoek_record_vanaf(venster, EERSTE_ZOEKPLEK);
+    // A hit elsewhere than a block start (a test, a caller of its own) searches as without a memory.
+    if (!venster.geheugen || venster.basis % KLEINSTE_BLOK != 0) return zoek_record_vanaf(venster, EERSTE_ZOEKPLEK);
     auto& slot = venster.geheugen->per_regel["zip"];
     if (!slot.has_value()) slot = EindIndex{};
     auto& index = std::any_cast<EindIndex&>(slot);
@@ -128,7 +134,8 @@ std::optional<Eindrecord> zoek_record(Leesvenster& venster) {
         // A record at P points back at the hit P - terug; the search of that hit starts 30 bytes
         // after it, so only a record at least that far from its hit can be its answer.
         const uint64_t plek = h + *gevonden;
-        if (terug >= EERSTE_ZOEKPLEK && terug <= plek && plek - terug > h) index.record_van.emplace(plek - terug, plek);
+        if (terug >= EERSTE_ZOEKPLEK && terug <= plek && plek - terug > h && (plek - terug) % KLEINSTE_BLOK == 0)
+            index.record_van.emplace(plek - terug, plek);
     }
 }
 
