@@ -505,8 +505,9 @@ TEST(ToonVorm, WritesThePreviewOrSaysWhyNot) {
     EXPECT_EQ(reus.uit, "niet: Dit bestand is te groot voor een voorbeeld (4 GiB of meer).\n");
 
     // One byte less is decoded, but a decoder that gives up on the header reads no more of it: with
-    // 1 GiB of working memory the preview still answers.
-    if (hulp::heeft_programma("prlimit")) {
+    // 1 GiB of working memory the preview still answers. (AddressSanitizer's shadow memory cannot be
+    // reserved under such a limit.)
+    if (hulp::heeft_programma("prlimit") && !hulp::met_adres_controle()) {
         { std::ofstream(tmp / "bijna.psd").put('\0'); }
         fs::resize_file(tmp / "bijna.psd", kern::GROOTSTE_BEELD_INVOER - 1);
         auto bijna = hulp::voer_uit({"prlimit", "--data=1073741824", nvcli(), "toon", tmp / "bijna.psd", tmp / "bijna.png"});

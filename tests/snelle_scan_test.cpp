@@ -207,6 +207,66 @@ TEST_F(HoofdVolume, MinderStukkenDanDeGrootteVraagtIsOnvolledig) {
     EXPECT_EQ(v->opm, "onvolledig (stukken ontbreken)");
 }
 
+// A record whose run list names its clusters again and again (hundreds of runs in one record) keeps
+// one naming of each cluster: the repeats become one sparse stretch of the same length, so a table
+// full of such records costs memory for what the volume holds, not for what the records claim.
+TEST_F(HoofdVolume, HerhaaldeStukkenWordenEenGatVanDezelfdeLengte) {
+    auto data = hulp::lees_bestand(beeld_);
+    auto plek = ntfs_hulp::record_met_naam(data, "rapport.bin");
+    ASSERT_TRUE(plek);
+    std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(*plek),
+                                data.begin() + static_cast<std::ptrdiff_t>(*plek + 1024));
+    ASSERT_TRUE(kern::fixups_toepassen(record));
+    const size_t attr = data_attribuut(record, 0);
+    ASSERT_EQ(kern::lees_u32_le(record, attr + kern::lees_u32_le(record, attr + 4)), 0xFFFFFFFFu) << "data is niet de laatste";
+    const size_t runs = attr + kern::lees_u16_le(record, attr + 32);
+    const auto echt = kern::lees_runlijst(std::span<const uint8_t>(record).subspan(runs));
+    ASSERT_EQ(echt.stukken.size(), 1u);
+    const uint64_t aantal = echt.stukken[0].aantal;
+    ASSERT_LT(aantal, 256u);
+    // The first run as it is, then the same clusters again with an offset of 0, as often as fit.
+    const uint8_t kop = record[runs];
+    const size_t eerste = 1 + (kop & 0x0F) + (kop >> 4);
+    size_t pos = runs + eerste, herhaald = 0;
+    while (pos + 3 + 1 + 8 <= 1024 - 8) {
+        record[pos] = 0x11;
+        record[pos + 1] = static_cast<uint8_t>(aantal);
+        record[pos + 2] = 0;
+        pos += 3;
+        ++herhaald;
+    }
+    record[pos++] = 0;
+    const size_t eind = (pos + 7) & ~size_t{7};
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(pos), record.begin() + static_cast<std::ptrdiff_t>(eind), 0);
+    const uint32_t lengte = static_cast<uint32_t>(eind - attr);
+    std::memcpy(record.data() + attr + 4, &lengte, 4);
+    const uint32_t einde = 0xFFFFFFFF, in_gebruik = static_cast<uint32_t>(eind + 8);
+    std::memcpy(record.data() + eind, &einde, 4);
+    std::memcpy(record.data() + 24, &in_gebruik, 4);
+    // Put the update sequence back so the record reads as it would from a disk.
+    const size_t usa = kern::lees_u16_le(record, 4);
+    for (size_t k = 0; k < 2; ++k) {
+        record[usa + 2 + 2 * k] = record[512 * k + 510];
+        record[usa + 3 + 2 * k] = record[512 * k + 511];
+        record[512 * k + 510] = record[usa];
+        record[512 * k + 511] = record[usa + 1];
+    }
+    std::copy(record.begin(), record.end(), data.begin() + static_cast<std::ptrdiff_t>(*plek));
+    ASSERT_GT(herhaald, 150u);
+
+    auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "herhaald");
+    auto s = ntfs_hulp::scan(bron);
+    const auto* v = zoek(s.vondsten, "rapport.bin");
+    ASSERT_NE(v, nullptr);
+    const auto* stukken = std::get_if<kern::Stukken>(&v->inhoud);
+    ASSERT_NE(stukken, nullptr);
+    ASSERT_EQ(stukken->stukken.size(), 2u);
+    EXPECT_EQ(stukken->stukken[0], echt.stukken[0]);
+    EXPECT_EQ(stukken->stukken[1], (kern::Stuk{false, 0, aantal * herhaald}));
+    EXPECT_EQ(v->staat, Staat::Goed);
+    EXPECT_EQ(v->intact, 100);
+}
+
 TEST(SnelleScan, VerlorenMapNaHergebruikVanHetMaprecord) {
     NTFS_VEREIST();
     hulp::TijdelijkeMap map;

@@ -53,6 +53,20 @@ struct Omgeving {
 // Writes text to a file, creating its parent folders.
 void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud);
 bool is_root();
+// Whether this build runs under AddressSanitizer (which reserves terabytes of address space).
+constexpr bool met_adres_controle() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
 
 // Loop devices and ntfs-3g mounts a test makes (root only), taken away in reverse order when the
 // object goes, however the test ends.

@@ -1,18 +1,25 @@
 # The window shell: GTK 3 + WebKitGTK 4.1, with the page files of ui/ and the bridge script built in
-# as a GResource. Whatever ui/ holds when the build is configured is embedded.
+# as a GResource. Whatever ui/ holds when the build is configured is embedded, with the behaviour
+# script app.js joined from its parts in ui/app/ (ontwerp/voeg_app_samen.py).
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
-file(GLOB ui_bestanden CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*)
+file(GLOB ui_bestanden LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*)
 set(ui_regels "")
 foreach(bestand ${ui_bestanden})
-  if(NOT IS_DIRECTORY ${bestand})
-    file(RELATIVE_PATH relatief ${CMAKE_SOURCE_DIR} ${bestand})
-    get_filename_component(naam ${bestand} NAME)
-    string(APPEND ui_regels "    <file alias=\"${naam}\">${relatief}</file>\n")
-  endif()
+  file(RELATIVE_PATH relatief ${CMAKE_SOURCE_DIR} ${bestand})
+  get_filename_component(naam ${bestand} NAME)
+  string(APPEND ui_regels "    <file alias=\"${naam}\">${relatief}</file>\n")
 endforeach()
+file(GLOB app_delen CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/app/*)
+set(app_js ${CMAKE_CURRENT_BINARY_DIR}/pagina/app.js)
+add_custom_command(
+  OUTPUT ${app_js}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/ontwerp/voeg_app_samen.py ${app_js}
+  DEPENDS ${app_delen} ${CMAKE_SOURCE_DIR}/ontwerp/voeg_app_samen.py
+  COMMENT "app.js samenvoegen")
+string(APPEND ui_regels "    <file alias=\"app.js\">pagina/app.js</file>\n")
 # The program icon in its sizes, when the icon set is there.
 file(GLOB icoon_bestanden CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/icons/hicolor/*/apps/com.norviplan.salv.png)
 set(icoon_regels "")
@@ -39,9 +46,10 @@ ${icoon_regels}  </gresource>
 set(bron_c ${CMAKE_CURRENT_BINARY_DIR}/norvi_bronnen.c)
 add_custom_command(
   OUTPUT ${bron_c}
-  COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${CMAKE_SOURCE_DIR} --generate-source --c-name norvi
+  COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${CMAKE_SOURCE_DIR} --sourcedir=${CMAKE_CURRENT_BINARY_DIR}
+          --generate-source --c-name norvi
           --manual-register --target=${bron_c} ${bron_xml}
-  DEPENDS ${bron_xml} ${ui_bestanden} ${icoon_bestanden} ${CMAKE_CURRENT_SOURCE_DIR}/schil/brug.js
+  DEPENDS ${bron_xml} ${ui_bestanden} ${app_js} ${icoon_bestanden} ${CMAKE_CURRENT_SOURCE_DIR}/schil/brug.js
   COMMENT "de pagina inbouwen")
 set_source_files_properties(${bron_c} PROPERTIES COMPILE_OPTIONS "-Wno-unused-parameter;-Wno-overlength-strings")
 
