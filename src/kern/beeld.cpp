@@ -6,6 +6,7 @@
 #include <map>
 
 #include "kern/beeld_module.hpp"
+#include "kern/bestandssoort.hpp"
 
 namespace kern {
 
@@ -21,14 +22,12 @@ constexpr const char* MELDING_RAW =
     "Geen voorbeeld in dit RAW-bestand gevonden. Installeer eventueel \"Raw Image Extension\" uit de Microsoft Store.";
 constexpr const char* MELDING_ANDERS = "Windows kan dit beeld niet openen.";
 
-constexpr std::array<std::string_view, 12> RAW_EXTENSIES{"cr2", "cr3", "nef", "nrw", "arw", "srf",
-                                                         "sr2", "pef", "orf", "rw2", "raf", "dng"};
-
 // Embedded JPEGs this short are thumbnails, not previews worth showing.
 constexpr size_t KLEINSTE_INGEBEDDE_JPEG = 4096;
 
 bool is_raw_extensie(std::string_view ext) {
-    return std::find(RAW_EXTENSIES.begin(), RAW_EXTENSIES.end(), ext) != RAW_EXTENSIES.end();
+    const auto* rij = bestandssoort(ext);
+    return rij && rij->route == VoorbeeldRoute::Raw;
 }
 
 tl::expected<Voorbeeld, std::string> png_of(std::optional<std::vector<uint8_t>> png, const char* melding) {

@@ -1,9 +1,9 @@
 #include "kern/voorbeeld.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "kern/beeld.hpp"
+#include "kern/bestandssoort.hpp"
 #include "kern/herstel.hpp"
 #include "platform/fout.hpp"
 #include "platform/schrijfmap.hpp"
@@ -12,21 +12,10 @@ namespace kern {
 
 namespace {
 
-template <size_t N>
-bool een_van(std::string_view ext, const std::array<std::string_view, N>& lijst) {
-    return std::find(lijst.begin(), lijst.end(), ext) != lijst.end();
+VoorbeeldRoute route_van(std::string_view ext) {
+    const auto* rij = bestandssoort(ext);
+    return rij ? rij->route : VoorbeeldRoute::Geen;
 }
-
-constexpr std::array<std::string_view, 22> OMGEZETTE_BEELDEN = {
-    "heic", "heif", "tiff", "tif", "dng", "jxr", "wdp", "hdp", "psd", "psb", "cr2",
-    "cr3",  "nef",  "nrw",  "arw", "srf", "sr2", "pef", "orf", "rw2", "raf", "eps"};
-constexpr std::array<std::string_view, 2> PDFS = {"pdf", "ai"};
-constexpr std::array<std::string_view, 9> GETOONDE_BEELDEN = {"jpg",  "png",  "gif",  "bmp", "ico",
-                                                              "jpeg", "jfif", "webp", "avif"};
-constexpr std::array<std::string_view, 3> VIDEO = {"mp4", "m4v", "webm"};
-constexpr std::array<std::string_view, 5> AUDIO = {"mp3", "wav", "m4a", "ogg", "flac"};
-constexpr std::array<std::string_view, 12> TEKST = {"txt", "csv",  "htm",  "xml", "log", "ini",
-                                                    "css", "html", "json", "md",  "js",  "ps"};
 
 struct Gelezen {
     std::vector<uint8_t> bytes;
@@ -66,10 +55,12 @@ VoorbeeldInhoud geen(std::string fout, std::optional<uint8_t> kop_klopt = std::n
 tl::expected<VoorbeeldInhoud, std::string> zoals_het_is(const std::optional<Bron>& bron, const Vondst& v,
                                                         const std::atomic<bool>* stop) {
     const std::string& ext = v.ext;
+    const VoorbeeldRoute route = route_van(ext);
     uint64_t limiet = KOP_MAX;
-    if (een_van(ext, GETOONDE_BEELDEN) && v.grootte <= GETOOND_BEELD_MAX) limiet = v.grootte;
-    else if ((een_van(ext, VIDEO) || een_van(ext, AUDIO)) && v.grootte <= MEDIA_MAX) limiet = v.grootte;
-    else if (een_van(ext, TEKST)) limiet = TEKST_MAX;
+    if (route == VoorbeeldRoute::Beeld && v.grootte <= GETOOND_BEELD_MAX) limiet = v.grootte;
+    else if ((route == VoorbeeldRoute::Video || route == VoorbeeldRoute::Audio) && v.grootte <= MEDIA_MAX)
+        limiet = v.grootte;
+    else if (route == VoorbeeldRoute::Tekst) limiet = TEKST_MAX;
     auto gelezen = lees(bron, v, limiet, stop);
     if (!gelezen) return tl::unexpected(gelezen.error());
     const bool heel = limiet == v.grootte;
@@ -82,10 +73,10 @@ tl::expected<VoorbeeldInhoud, std::string> zoals_het_is(const std::optional<Bron
         uit.lading = lading;
     };
     if (alles_nul(gelezen->bytes)) als(VoorbeeldSoort::Nul, Lading::Hex);
-    else if (heel && een_van(ext, GETOONDE_BEELDEN)) als(VoorbeeldSoort::Beeld, Lading::Data);
-    else if (heel && een_van(ext, VIDEO)) als(VoorbeeldSoort::Video, Lading::Data);
-    else if (heel && een_van(ext, AUDIO)) als(VoorbeeldSoort::Audio, Lading::Data);
-    else if (een_van(ext, TEKST)) als(VoorbeeldSoort::Tekst, Lading::Tekst);
+    else if (heel && route == VoorbeeldRoute::Beeld) als(VoorbeeldSoort::Beeld, Lading::Data);
+    else if (heel && route == VoorbeeldRoute::Video) als(VoorbeeldSoort::Video, Lading::Data);
+    else if (heel && route == VoorbeeldRoute::Audio) als(VoorbeeldSoort::Audio, Lading::Data);
+    else if (route == VoorbeeldRoute::Tekst) als(VoorbeeldSoort::Tekst, Lading::Tekst);
     else als(VoorbeeldSoort::Hex, Lading::Hex);
     uit.bytes = std::move(gelezen->bytes);
     return uit;
@@ -94,15 +85,8 @@ tl::expected<VoorbeeldInhoud, std::string> zoals_het_is(const std::optional<Bron
 }  // namespace
 
 std::string_view mime_van(std::string_view ext) {
-    static constexpr std::pair<std::string_view, std::string_view> TABEL[] = {
-        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"jfif", "image/jpeg"}, {"png", "image/png"},
-        {"gif", "image/gif"},  {"bmp", "image/bmp"},   {"ico", "image/x-icon"}, {"webp", "image/webp"},
-        {"avif", "image/avif"}, {"mp4", "video/mp4"},  {"m4v", "video/mp4"},    {"webm", "video/webm"},
-        {"mp3", "audio/mpeg"}, {"wav", "audio/wav"},   {"m4a", "audio/mp4"},    {"ogg", "audio/ogg"},
-        {"flac", "audio/flac"}};
-    for (const auto& [e, mime] : TABEL)
-        if (e == ext) return mime;
-    return "application/octet-stream";
+    const auto* rij = bestandssoort(ext);
+    return rij && !rij->mime.empty() ? rij->mime : "application/octet-stream";
 }
 
 tl::expected<VoorbeeldInhoud, std::string> voorbeeld_van(const std::optional<Bron>& bron, const Vondst& v,
@@ -111,8 +95,9 @@ tl::expected<VoorbeeldInhoud, std::string> voorbeeld_van(const std::optional<Bro
     if (const auto* p = std::get_if<Pad>(&v.inhoud); p && platform::soort_van_pad(p->pad) == platform::PadSoort::Map)
         return geen("map");
 
-    const bool is_beeld = een_van(v.ext, OMGEZETTE_BEELDEN);
-    const bool is_pdf = een_van(v.ext, PDFS);
+    const VoorbeeldRoute route = route_van(v.ext);
+    const bool is_beeld = route == VoorbeeldRoute::Omgezet || route == VoorbeeldRoute::Raw;
+    const bool is_pdf = route == VoorbeeldRoute::Pdf;
     if (!is_beeld && !is_pdf) return zoals_het_is(bron, v, stop);
 
     if (v.grootte > (is_beeld ? OMGEZET_BEELD_MAX : PDF_MAX)) return geen("te_groot");

@@ -10,9 +10,6 @@ var SOORTEN = ["alle", "foto", "document", "video", "muziek", "archief", "ontwer
 var SOORT_TEKEN = { alle: "◎", foto: "🖼", document: "📄", video: "🎬", muziek: "🎵", archief: "🗜", ontwerp: "🎨", overig: "•" };
 var HERKOMSTEN = ["alle", "snel", "diep", "prullenbak", "versie", "bestaand"];
 var ALTIJD_GOED = ["prullenbak", "versie", "bestaand"];
-var BEELD_EXT = ["jpg", "jpeg", "jfif", "png", "gif", "bmp", "webp", "avif", "ico", "heic", "heif", "tif", "tiff", "dng", "cr2",
-  "cr3", "nef", "nrw", "arw", "srf", "sr2", "pef", "orf", "rw2", "raf", "psd", "psb", "eps", "jxr", "wdp"];
-var VIDEO_EXT = ["mp4", "m4v", "webm"];
 var RING_OMTREK = 326.7;
 // The text of the quick scan's batch reports: records done and records in the file table.
 var SNEL_STAND = /^\d+ van \d+ records$/;

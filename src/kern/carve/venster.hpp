@@ -10,6 +10,10 @@
 //   2. Declare it in carve/herkenners.hpp and add it to the table in carve/herkenners.cpp.
 //   3. Test the length rule on a Leesvenster over a GeheugenBestand (venster_op below) and give it a
 //      fuzz target: tests/fuzz/fuzz_<familie>.cpp, bytes in, rule run, nothing else.
+//   4. The extension it gives its results needs a row in the table of file types
+//      (kern/bestandssoort.cpp): category, head test, preview road, MIME type. That one row is all
+//      the engine, both programs and the page know of the type (the page's lists follow from it:
+//      cmake --build build --target soortenlijst_bijwerken).
 //
 // Rules for a length rule:
 //   - Offsets are counted from the hit. Every read goes through lees_venster / zoek_vooruit; never
