@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/koppelpunt.hpp"
+
 extern char** environ;
 
 namespace hulp {
@@ -49,27 +51,12 @@ TijdelijkeMap::TijdelijkeMap() {
 
 namespace {
 
-// Mount points at or below `map`, deepest first, read from the mount table (its octal escapes undone).
+// Mount points at or below `map`, deepest first.
 std::vector<std::string> koppelpunten_onder(const fs::path& map) {
     std::vector<std::string> punten;
-    std::ifstream tabel("/proc/self/mountinfo");
-    std::string regel;
     const std::string wortel = map.string();
-    while (std::getline(tabel, regel)) {
-        std::istringstream velden(regel);
-        std::string id, ouder, apparaat, bron, punt;
-        velden >> id >> ouder >> apparaat >> bron >> punt;
-        std::string echt;
-        for (size_t i = 0; i < punt.size(); ++i) {
-            if (punt[i] == '\\' && i + 3 < punt.size()) {
-                echt += static_cast<char>(std::stoi(punt.substr(i + 1, 3), nullptr, 8));
-                i += 3;
-            } else {
-                echt += punt[i];
-            }
-        }
-        if (echt == wortel || echt.rfind(wortel + "/", 0) == 0) punten.push_back(echt);
-    }
+    for (const auto& koppeling : platform::koppelinfo())
+        if (koppeling.punt == wortel || koppeling.punt.rfind(wortel + "/", 0) == 0) punten.push_back(koppeling.punt);
     std::sort(punten.begin(), punten.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     return punten;
 }
