@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 namespace platform {
 
@@ -126,6 +127,13 @@ tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t leng
     void* p = ::mmap(nullptr, static_cast<size_t>(lengte), PROT_READ, MAP_PRIVATE, bestand.fd(), 0);
     if (p == MAP_FAILED) return tl::unexpected(laatste_fout());
     return Kaart(p, static_cast<size_t>(lengte));
+}
+
+std::optional<std::string> lees_eerste_regel(const std::string& pad) {
+    std::ifstream in(pad);
+    std::string regel;
+    if (!in || !std::getline(in, regel)) return std::nullopt;
+    return regel;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -84,6 +85,9 @@ private:
 };
 // Fails (EINVAL) for a length of 0, and for what cannot be mapped, such as a pipe.
 tl::expected<Kaart, OsFout> breng_in_kaart(const Bestand& bestand, uint64_t lengte);
+
+// The first line of a small text file (a sysfs attribute), or nothing when it cannot be read.
+std::optional<std::string> lees_eerste_regel(const std::string& pad);
 
 // DuplicateHandle: a second descriptor for the same open file.
 tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand);

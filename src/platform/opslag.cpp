@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/bestand.hpp"
 #include "platform/koppelpunt.hpp"
 
 namespace platform {
@@ -16,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> lees_regel(const fs::path& pad) {
-    std::ifstream in(pad);
-    std::string regel;
-    if (!in || !std::getline(in, regel)) return std::nullopt;
-    return regel;
-}
 
 struct Blkid {
     std::string type, label, uuid, versie;
@@ -131,7 +126,7 @@ StationType station_type(const Station& station) {
         if (naam.rfind("zram", 0) == 0 || naam.rfind("ram", 0) == 0) return StationType::Ram;
         if (naam.rfind("sr", 0) == 0) return StationType::Cd;
         if (auto schijf = ouderschijf(*apparaat)) {
-            if (lees_regel(fs::path("/sys/block") / *schijf / "removable") == "1") return StationType::Verwisselbaar;
+            if (lees_eerste_regel(fs::path("/sys/block") / *schijf / "removable") == "1") return StationType::Verwisselbaar;
         }
     }
     return StationType::Vast;
@@ -164,7 +159,7 @@ std::optional<SchijfRuimte> schijfruimte(const std::string& map) {
 std::optional<bool> zoekstraf(const std::string& apparaat) {
     auto schijf = ouderschijf(apparaat);
     if (!schijf) return std::nullopt;
-    auto draait = lees_regel(fs::path("/sys/block") / *schijf / "queue/rotational");
+    auto draait = lees_eerste_regel(fs::path("/sys/block") / *schijf / "queue/rotational");
     if (draait == "1") return true;
     if (draait == "0") return false;
     return std::nullopt;
@@ -188,11 +183,11 @@ std::optional<Beschrijving> apparaat_beschrijving(const std::string& apparaat) {
     };
     zet32(BESCHRIJVING_VERSIE, 1);
     zet32(BESCHRIJVING_GROOTTE, static_cast<uint32_t>(b.size()));
-    b[BESCHRIJVING_VERWISSELBAAR] = lees_regel(blok / "removable") == "1" ? 1 : 0;
+    b[BESCHRIJVING_VERWISSELBAAR] = lees_eerste_regel(blok / "removable") == "1" ? 1 : 0;
     zet32(BESCHRIJVING_BUS, bus);
     size_t vrij = BESCHRIJVING_TEKSTEN;
     auto tekst = [&](size_t veld, const char* bestand) {
-        auto waarde = lees_regel(blok / "device" / bestand);
+        auto waarde = lees_eerste_regel(blok / "device" / bestand);
         if (!waarde || waarde->empty()) return;
         size_t lengte = std::min(waarde->size(), b.size() - vrij - 1);
         if (lengte == 0) return;
@@ -212,7 +207,7 @@ std::optional<uint32_t> schijf_van_volume(const std::string& apparaat) {
     if (S_ISBLK(st.st_mode)) {
         auto schijf = ouderschijf(apparaat);
         if (!schijf) return std::nullopt;
-        auto nummer = lees_regel(fs::path("/sys/block") / *schijf / "dev");
+        auto nummer = lees_eerste_regel(fs::path("/sys/block") / *schijf / "dev");
         unsigned maj = 0, min = 0;
         if (!nummer || std::sscanf(nummer->c_str(), "%u:%u", &maj, &min) != 2) return std::nullopt;
         schijf_dev = makedev(maj, min);

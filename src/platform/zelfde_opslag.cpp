@@ -31,15 +31,9 @@ constexpr int MAX_DIEPTE = 8;
 
 uint64_t plus(uint64_t a, uint64_t b) { return a > GEEN_EINDE - b ? GEEN_EINDE : a + b; }
 
-std::optional<std::string> lees_regel(const std::string& pad) {
-    std::ifstream in(pad);
-    std::string regel;
-    if (!in || !std::getline(in, regel)) return std::nullopt;
-    return regel;
-}
 
 std::optional<uint64_t> lees_getal(const std::string& pad) {
-    auto regel = lees_regel(pad);
+    auto regel = lees_eerste_regel(pad);
     if (!regel) return std::nullopt;
     try {
         size_t gelezen = 0;
@@ -52,7 +46,7 @@ std::optional<uint64_t> lees_getal(const std::string& pad) {
 }
 
 std::optional<dev_t> lees_dev(const std::string& pad) {
-    auto regel = lees_regel(pad);
+    auto regel = lees_eerste_regel(pad);
     unsigned grote = 0, kleine = 0;
     if (!regel || std::sscanf(regel->c_str(), "%u:%u", &grote, &kleine) != 2) return std::nullopt;
     return makedev(grote, kleine);
@@ -111,7 +105,7 @@ std::optional<LoopAchter> loop_achter(dev_t schijf) {
             if (errno == ENXIO) return std::nullopt;  // nothing bound to it
         }
     }
-    auto naam = lees_regel(map + "/loop/backing_file");
+    auto naam = lees_eerste_regel(map + "/loop/backing_file");
     if (!naam) return std::nullopt;
     struct stat st {};
     if (::stat(naam->c_str(), &st) == 0) uit.bestand = st;
