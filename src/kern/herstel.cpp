@@ -138,7 +138,7 @@ HerstelUitslag herstel_stukken(const Bron& bron, const Stukken& s, uint64_t limi
     bool afgekapt = false;
     // Clusters that an earlier run of the file named already give a hole, not their bytes again:
     // the file's present bytes never exceed the volume's.
-    const std::vector<Stuk> stukken = zonder_herhaling(s.stukken);
+    const StukLijst stukken = zonder_herhaling(s.stukken);
     for (const Stuk& stuk : stukken) {
         if (o >= h || afgekapt) break;
         const uint64_t n = std::min(product(stuk.aantal, cs).value_or(UINT64_MAX), h - o);

@@ -344,7 +344,7 @@ void voeg_stukken_toe(Attribuut& data, std::vector<Attribuut>& stukken, bool eer
         van = 1;
     }
     for (size_t i = van; i < stukken.size(); ++i)
-        data.stukken.insert(data.stukken.end(), stukken[i].stukken.begin(), stukken[i].stukken.end());
+        data.stukken.voeg_toe(stukken[i].stukken);
 }
 
 constexpr const char* TEKST_GECOMPRIMEERD =
