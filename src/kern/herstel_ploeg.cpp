@@ -17,6 +17,10 @@ namespace {
 // Results begun but not yet told at most: one large file keeps the ones after it waiting to be told,
 // and this bounds what waits with it.
 constexpr size_t VENSTER = 1024;
+// Files claimed ahead of the writers: enough that the caller claims a batch at a time instead of
+// being woken for every file, few enough in bytes that a stop does not wait for many large files.
+constexpr size_t RIJ_PER_SCHRIJVER = 4;
+constexpr uint64_t RIJ_BYTES = 64 << 20;
 
 struct Taak {
     size_t nr;
@@ -30,10 +34,19 @@ struct Ploeg {
     std::condition_variable werk_er_is;  // to the writers: a task, or the end
     std::condition_variable af_er_is;    // to the caller: a task finished
     std::deque<Taak> wachtrij;
+    size_t schrijvers = 0;
+    size_t slapend = 0;  // writers waiting for a task
+    size_t rij_max = 0;
+    uint64_t rij_bytes = 0;               // the sizes of the queued results, each counted up to RIJ_BYTES
     std::map<size_t, HerstelUitslag> af;  // finished, not yet told
     bool einde = false;
     size_t fout_nr = SIZE_MAX;  // the result whose writing threw, the first such
     std::exception_ptr fout;
+
+    bool ruimte() const { return wachtrij.size() < rij_max && (wachtrij.empty() || rij_bytes < RIJ_BYTES); }
+    // The caller is woken once the queue has half emptied, and for every file after that.
+    bool half_leeg() const { return wachtrij.size() <= rij_max / 2 || rij_bytes <= RIJ_BYTES / 2; }
+    static uint64_t gewicht(const Vondst& v) { return std::min<uint64_t>(v.grootte, RIJ_BYTES); }
 };
 
 void schrijver(Ploeg& ploeg, const std::optional<Bron>& bron) {
@@ -41,10 +54,13 @@ void schrijver(Ploeg& ploeg, const std::optional<Bron>& bron) {
     std::unique_lock slot(ploeg.slot);
     for (;;) {
         // What was queued is written even after the end: each of those files was created already.
+        ++ploeg.slapend;
         ploeg.werk_er_is.wait(slot, [&] { return !ploeg.wachtrij.empty() || ploeg.einde; });
+        --ploeg.slapend;
         if (ploeg.wachtrij.empty()) return;
         Taak taak = std::move(ploeg.wachtrij.front());
         ploeg.wachtrij.pop_front();
+        ploeg.rij_bytes -= Ploeg::gewicht(*taak.vondst);
         slot.unlock();
         HerstelUitslag uitslag = tl::unexpected(std::string());
         std::exception_ptr fout;
@@ -59,7 +75,7 @@ void schrijver(Ploeg& ploeg, const std::optional<Bron>& bron) {
             ploeg.fout = fout;
         }
         ploeg.af.emplace(taak.nr, std::move(uitslag));
-        ploeg.af_er_is.notify_one();
+        if (ploeg.half_leeg()) ploeg.af_er_is.notify_one();
     }
 }
 
@@ -85,6 +101,8 @@ size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lij
     const size_t aantal = lijst.size();
     const size_t n_schrijvers = std::clamp<size_t>(schrijvers, 1, std::max<size_t>(aantal, 1));
     Ploeg ploeg;
+    ploeg.schrijvers = n_schrijvers;
+    ploeg.rij_max = RIJ_PER_SCHRIJVER * n_schrijvers;
     Doelmappen mappen(doelmap, structuur);
     VrijeNamen namen;
     std::vector<std::jthread> draden;
@@ -104,8 +122,7 @@ size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lij
             ++verteld;
         }
         if (ploeg.fout) gestopt = true;
-        // A writer is kept supplied with one task ahead, no more: a stop leaves few files to finish.
-        if (!gestopt && begonnen < aantal && ploeg.wachtrij.size() < n_schrijvers && begonnen - verteld < VENSTER) {
+        if (!gestopt && begonnen < aantal && ploeg.ruimte() && begonnen - verteld < VENSTER) {
             slot.unlock();
             const size_t nr = begonnen;
             if (!verder(nr)) {
@@ -120,12 +137,19 @@ size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lij
                 ploeg.af.emplace(nr, std::move(*uitslag));
             } else {
                 ploeg.wachtrij.push_back(Taak{nr, &lijst[nr], std::get<HerstelPlek>(std::move(plek))});
-                ploeg.werk_er_is.notify_one();
+                ploeg.rij_bytes += Ploeg::gewicht(lijst[nr]);
+                // A sleeping writer is woken only when the awake ones have more queued than they
+                // can take next: small files, claimed slower than they are written, keep one or
+                // two writers busy instead of waking every writer for every file.
+                if (ploeg.slapend > 0 && ploeg.wachtrij.size() > ploeg.schrijvers - ploeg.slapend) ploeg.werk_er_is.notify_one();
             }
             continue;
         }
         const bool alles_af = ploeg.af.size() == begonnen - verteld;
         if ((gestopt || begonnen == aantal) && alles_af && (verteld == begonnen || ploeg.fout)) break;
+        // No more claims for now while the queue has room (the end, a stop, or a large file holding
+        // the window): what is queued must not wait behind an awake writer busy with a large file.
+        if (ploeg.ruimte() && !ploeg.wachtrij.empty() && ploeg.slapend > 0) ploeg.werk_er_is.notify_all();
         ploeg.af_er_is.wait(slot);
     }
     slot.unlock();
