@@ -29,7 +29,9 @@ TEST(StukLijst, GeeftElkeRunTerugZoalsHijErinKwam) {
         EXPECT_EQ(terug(lijst), stukken);
         EXPECT_EQ(lijst.size(), stukken.size());
         EXPECT_EQ(lijst.empty(), stukken.empty());
-        if (!stukken.empty()) EXPECT_EQ(lijst.front(), stukken.front());
+        if (!stukken.empty()) {
+            EXPECT_EQ(lijst.front(), stukken.front());
+        }
         // Joined after another list, the distances run on from that list's last present run.
         StukLijst samen{{true, 1000, 4}, {false, 0, 2}};
         samen.voeg_toe(lijst);

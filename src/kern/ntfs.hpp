@@ -19,7 +19,7 @@
 namespace kern {
 
 struct NtfsVolume {
-    StukLijst mft_stukken;  // runs of the file table's unnamed data stream
+    StukLijst mft_stukken;                       // runs of the file table's unnamed data stream
     std::optional<std::vector<uint8_t>> bitmap;  // absent when it could not be loaded
     uint64_t sectorgrootte = 0;
     uint64_t clustergrootte = 0;  // 1 .. 2 MiB
