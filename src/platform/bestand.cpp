@@ -13,13 +13,6 @@
 
 namespace platform {
 
-namespace {
-
-// Reads below this length skip the question for holes.
-constexpr size_t KLEINSTE_GATVRAAG = 262144;
-
-}  // namespace
-
 Bestand& Bestand::operator=(Bestand&& ander) noexcept {
     if (this != &ander) {
         if (fd_ >= 0) ::close(fd_);
@@ -76,9 +69,6 @@ tl::expected<uint64_t, OsFout> aantal_namen(const Bestand& bestand) {
 }
 
 tl::expected<size_t, OsFout> lees_vol_over_gaten(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte) {
-    // Asking where the data goes on takes the descriptor's position lock, which every thread reading
-    // the same open file then waits for; a small read is cheaper than that question, holes or not.
-    if (lengte < KLEINSTE_GATVRAAG) return lees_vol(bestand, pos, buffer, lengte);
     // Where the data goes on from pos; a file system or device that cannot tell reads as usual.
     off_t data = ::lseek(bestand.fd(), static_cast<off_t>(pos), SEEK_DATA);
     size_t gat = 0;
