@@ -52,7 +52,7 @@ public:
     std::span<uint8_t> ruw(size_t n);
 
 private:
-    platform::UitgelijndeBuffer buffer_{0};
+    std::optional<platform::UitgelijndeBuffer> buffer_;  // none until the first use
 };
 
 // The data of the result, up to limiet bytes, in chunks to put. Messages: "Geen bron", "Dit is een
