@@ -1,34 +1,95 @@
 #include "kern/carve/lijstgeheugen.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace kern {
 
 namespace {
 
-constexpr uint64_t BLAD = 32;              // values in a block of level 0
-constexpr uint32_t HOOGSTE_NIVEAU = 20;    // blocks of 2^25 values: far above any list
+constexpr uint64_t BLAD = 32;            // values in a block of level 0
+constexpr uint32_t HOOGSTE_NIVEAU = 20;  // blocks of 2^25 values: far above any list
+constexpr size_t HOOGSTE_VERSCHILLEND = 128;
 constexpr uint64_t KLEINSTE_STUK = 262144;
 constexpr size_t HOOGSTE_STUKKEN = 8;
-// Past this the blocks and answers are dropped and built again as lists ask for them: a source
-// whose lists lie all over gigabytes ahead then costs memory of its own, not the run's.
-constexpr uint64_t HOOGSTE_OMVANG = 64ULL * 1048576;
-constexpr uint64_t PER_INGANG = 64;  // about what a map entry costs beside its values
+// Past these the blocks and answers are dropped and built again as lists ask for them, so that a
+// source whose lists lie all over gigabytes ahead costs time, not memory: about 25 MB at most.
+constexpr size_t HOOGSTE_BLOKKEN = size_t{1} << 17;
+constexpr size_t HOOGSTE_WAARDEN = size_t{1} << 22;
+
+uint64_t meng(uint64_t a, uint64_t b) {
+    uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL;
+    return h ^ h >> 31;
+}
+
+uint64_t soort_van(uint32_t reeks, uint32_t niveau) { return (uint64_t{reeks} << 8 | niveau) + 1; }
+
+std::optional<uint64_t> zoek(const Bloktabel& t, uint32_t reeks, uint32_t niveau, uint64_t index) {
+    if (t.vakken.empty()) return std::nullopt;
+    const uint64_t soort = soort_van(reeks, niveau);
+    const size_t masker = t.vakken.size() - 1;
+    for (size_t i = meng(soort, index) & masker;; i = (i + 1) & masker) {
+        const Bloktabel::Vak& v = t.vakken[i];
+        if (v.soort == 0) return std::nullopt;
+        if (v.soort == soort && v.index == index) return v.waarde;
+    }
+}
+
+void plaats(std::vector<Bloktabel::Vak>& vakken, const Bloktabel::Vak& vak) {
+    const size_t masker = vakken.size() - 1;
+    size_t i = meng(vak.soort, vak.index) & masker;
+    while (vakken[i].soort != 0) i = (i + 1) & masker;
+    vakken[i] = vak;
+}
+
+void zet(Bloktabel& t, uint32_t reeks, uint32_t niveau, uint64_t index, uint64_t waarde) {
+    if (2 * (t.bezet + 1) > t.vakken.size()) {
+        std::vector<Bloktabel::Vak> groter(std::max<size_t>(1024, 2 * t.vakken.size()));
+        for (const auto& v : t.vakken)
+            if (v.soort != 0) plaats(groter, v);
+        t.vakken = std::move(groter);
+    }
+    plaats(t.vakken, {soort_van(reeks, niveau), index, waarde});
+    ++t.bezet;
+}
+
+void leeg(Bloktabel& t) {
+    std::fill(t.vakken.begin(), t.vakken.end(), Bloktabel::Vak{});
+    t.bezet = 0;
+}
+
+// A run of values in `waarden`: where it starts and how long it is.
+uint64_t loop_van(uint64_t begin, size_t lengte) { return begin << 8 | lengte; }
+uint64_t loop_begin(uint64_t loop) { return loop >> 8; }
+size_t loop_lengte(uint64_t loop) { return static_cast<size_t>(loop & 0xFF); }
 
 // The first distinct values in [laag, hoog] of what is handed to it, in order, up to `hoogste`.
 struct Verschillend {
+    Verschillend(uint32_t l, uint32_t h, size_t m) : laag(l), hoog(h), hoogste(m) {}
     uint32_t laag, hoog;
     size_t hoogste;
-    std::vector<uint32_t> volgorde;
-    std::vector<uint32_t> gesorteerd;
+    size_t n = 0;
+    std::array<uint32_t, HOOGSTE_VERSCHILLEND> volgorde;  // [0, n) in use
+    std::array<uint32_t, HOOGSTE_VERSCHILLEND> gesorteerd;
 
-    bool vol() const { return volgorde.size() >= hoogste; }
+    bool vol() const { return n >= hoogste; }
     void neem(uint32_t w) {
         if (vol() || w < laag || w > hoog) return;
-        auto it = std::lower_bound(gesorteerd.begin(), gesorteerd.end(), w);
-        if (it != gesorteerd.end() && *it == w) return;
-        gesorteerd.insert(it, w);
-        volgorde.push_back(w);
+        auto* it = std::lower_bound(gesorteerd.begin(), gesorteerd.begin() + n, w);
+        if (it != gesorteerd.begin() + n && *it == w) return;
+        std::copy_backward(it, gesorteerd.begin() + n, gesorteerd.begin() + n + 1);
+        *it = w;
+        volgorde[n++] = w;
+    }
+    // Takes the run of values `loop` in g.waarden (nothing may be added to them meanwhile).
+    void neem_loop(const std::vector<uint32_t>& waarden, uint64_t loop) {
+        const uint64_t b = loop_begin(loop);
+        for (size_t i = 0; i < loop_lengte(loop) && !vol(); ++i) neem(waarden[b + i]);
+    }
+    uint64_t bewaar(std::vector<uint32_t>& waarden) const {
+        const uint64_t b = waarden.size();
+        waarden.insert(waarden.end(), volgorde.begin(), volgorde.begin() + static_cast<long>(n));
+        return loop_van(b, n);
     }
 };
 
@@ -39,26 +100,26 @@ uint32_t lees_waarde(Bytes b, uint64_t o, uint64_t breedte, bool klein) {
 }
 
 template <class Sleutel>
-uint32_t reeks_van(std::map<Sleutel, uint32_t>& reeksen, uint64_t& omvang, const Sleutel& sleutel) {
-    auto [it, nieuw] = reeksen.emplace(sleutel, static_cast<uint32_t>(reeksen.size()));
-    if (nieuw) omvang += PER_INGANG;
-    return it->second;
+uint32_t reeks_van(std::map<Sleutel, uint32_t>& reeksen, const Sleutel& sleutel) {
+    return reeksen.emplace(sleutel, static_cast<uint32_t>(reeksen.size())).first->second;
 }
 
 void ruim_op(Lijstgeheugen& g) {
-    if (g.omvang <= HOOGSTE_OMVANG) return;
+    if (g.verschillend.bezet + g.sommen.bezet + g.lijsten.size() + g.paren.size() <= HOOGSTE_BLOKKEN &&
+        g.waarden.size() <= HOOGSTE_WAARDEN && g.reeksen.size() + g.somreeksen.size() <= HOOGSTE_BLOKKEN)
+        return;
     g.reeksen.clear();
     g.somreeksen.clear();
-    g.verschillend.clear();
-    g.sommen.clear();
+    leeg(g.verschillend);
+    leeg(g.sommen);
+    g.waarden.clear();
     g.lijsten.clear();
     g.paren.clear();
-    g.omvang = 0;
 }
 
 // The list's bytes, from a piece read before or from a new one that also holds what lies just
-// after it (the lists of the next hits). Nothing when the list lies past the source or cannot be
-// read. The view lives until the next call.
+// after it (the lists of the next hits). Nothing when the list lies past the source or its read
+// fails. The view lives until the next call.
 std::optional<Bytes> lijstbytes(Lijstgeheugen& g, Leesvenster& v, const Waardelijst& l) {
     const auto lengte = product(l.aantal, l.breedte);
     const auto einde = lengte ? som(l.offset, *lengte) : std::nullopt;
@@ -72,7 +133,7 @@ std::optional<Bytes> lijstbytes(Lijstgeheugen& g, Leesvenster& v, const Waardeli
         }
     uint64_t groot = std::min(std::max(2 * *lengte, KLEINSTE_STUK), v.grens - l.offset);
     auto gelezen = lees_venster(v, l.offset, groot);
-    if (!gelezen && groot > *lengte) {  // an unreadable unit after the list is none of its business
+    if (!gelezen && groot > *lengte) {  // the list's own read, as without the memory
         groot = *lengte;
         gelezen = lees_venster(v, l.offset, groot);
     }
@@ -103,74 +164,85 @@ void per_blok(uint64_t q0, uint64_t q1, Blokfn blok, Losfn los) {
     }
 }
 
+// The run of a block's first distinct values.
 template <class Waardefn>
-const std::vector<uint32_t>& blok_verschillend(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, uint64_t index,
-                                               const Waardefn& waarde) {
-    const Lijstgeheugen::Blok b{reeks, niveau, index};
-    if (auto it = g.verschillend.find(b); it != g.verschillend.end()) return it->second;
-    Verschillend uit{g.laag, g.hoog, g.hoogste, {}, {}};
+uint64_t blok_verschillend(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, uint64_t index, const Waardefn& waarde) {
+    if (auto loop = zoek(g.verschillend, reeks, niveau, index)) return *loop;
+    Verschillend uit{g.laag, g.hoog, g.hoogste};
     if (niveau == 0) {
         for (uint64_t q = index * BLAD; q < (index + 1) * BLAD && !uit.vol(); ++q) uit.neem(waarde(q));
     } else {
         // The first distinct values of two halves: those of the first, then the second's new ones.
         // The first `hoogste` of a half hold enough new ones to fill up to `hoogste`.
-        for (uint32_t w : blok_verschillend(g, reeks, niveau - 1, 2 * index, waarde)) uit.neem(w);
-        if (!uit.vol())
-            for (uint32_t w : blok_verschillend(g, reeks, niveau - 1, 2 * index + 1, waarde)) uit.neem(w);
+        uit.neem_loop(g.waarden, blok_verschillend(g, reeks, niveau - 1, 2 * index, waarde));
+        if (!uit.vol()) uit.neem_loop(g.waarden, blok_verschillend(g, reeks, niveau - 1, 2 * index + 1, waarde));
     }
-    g.omvang += PER_INGANG + 4 * uit.volgorde.size();
-    return g.verschillend.emplace(b, std::move(uit.volgorde)).first->second;
+    const uint64_t loop = uit.bewaar(g.waarden);
+    zet(g.verschillend, reeks, niveau, index, loop);
+    return loop;
 }
 
 template <class Somfn>
 uint64_t blok_som(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, uint64_t index, const Somfn& som_op) {
-    const Lijstgeheugen::Blok b{reeks, niveau, index};
-    if (auto it = g.sommen.find(b); it != g.sommen.end()) return it->second;
+    if (auto m = zoek(g.sommen, reeks, niveau, index)) return *m;
     uint64_t m = 0;
     if (niveau == 0) {
         for (uint64_t q = index * BLAD; q < (index + 1) * BLAD; ++q) m = std::max(m, som_op(q));
     } else {
         m = std::max(blok_som(g, reeks, niveau - 1, 2 * index, som_op), blok_som(g, reeks, niveau - 1, 2 * index + 1, som_op));
     }
-    g.omvang += PER_INGANG;
-    g.sommen.emplace(b, m);
+    zet(g.sommen, reeks, niveau, index, m);
     return m;
 }
 
 }  // namespace
 
+size_t Lijstgeheugen::Hash::operator()(const Lijstsleutel& s) const {
+    return meng(meng(s.plek, s.aantal), s.breedte_en_orde);
+}
+
+size_t Lijstgeheugen::Hash::operator()(const Paarsleutel& s) const {
+    return meng(meng(s.plek_a, s.plek_b), meng(s.aantal, s.breedtes_en_orde));
+}
+
 Lijstgeheugen lijstgeheugen(uint32_t laag, uint32_t hoog, size_t hoogste) {
     Lijstgeheugen g;
     g.laag = laag;
     g.hoog = hoog;
-    g.hoogste = hoogste;
+    g.hoogste = std::min(hoogste, HOOGSTE_VERSCHILLEND);
     return g;
 }
 
 std::optional<std::vector<uint32_t>> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v, Waardelijst l, bool klein) {
     ruim_op(g);
-    const auto sleutel = std::tuple(v.basis + l.offset, l.aantal, l.breedte, klein);
-    if (auto it = g.lijsten.find(sleutel); it != g.lijsten.end()) return it->second;
+    const uint64_t begin = v.basis + l.offset;
+    const Lijstgeheugen::Lijstsleutel sleutel{begin, l.aantal, l.breedte << 1 | klein};
+    auto antwoord = [&](uint64_t loop) {
+        const auto b = g.waarden.begin() + static_cast<long>(loop_begin(loop));
+        return std::vector<uint32_t>(b, b + static_cast<long>(loop_lengte(loop)));
+    };
+    if (auto it = g.lijsten.find(sleutel); it != g.lijsten.end()) return antwoord(it->second);
     const auto bytes = lijstbytes(g, v, l);
     if (!bytes) return std::nullopt;
     // Value q of the sequence lies at absolute q * breedte + rest; the list holds [q0, q0 + aantal).
-    const uint64_t begin = v.basis + l.offset;
     const uint64_t q0 = begin / l.breedte;
-    const uint32_t reeks = reeks_van(g.reeksen, g.omvang, std::tuple(l.breedte, klein, begin % l.breedte));
+    const uint32_t reeks = reeks_van(g.reeksen, std::tuple(l.breedte, klein, begin % l.breedte));
     auto waarde = [&](uint64_t q) { return lees_waarde(*bytes, (q - q0) * l.breedte, l.breedte, klein); };
-    Verschillend uit{g.laag, g.hoog, g.hoogste, {}, {}};
+    Verschillend uit{g.laag, g.hoog, g.hoogste};
     per_blok(
         q0, q0 + l.aantal,
         [&](uint32_t niveau, uint64_t index) {
-            for (uint32_t w : blok_verschillend(g, reeks, niveau, index, waarde)) uit.neem(w);
+            const uint64_t loop = blok_verschillend(g, reeks, niveau, index, waarde);
+            uit.neem_loop(g.waarden, loop);
             return !uit.vol();
         },
         [&](uint64_t q) {
             uit.neem(waarde(q));
             return !uit.vol();
         });
-    g.omvang += PER_INGANG + 4 * uit.volgorde.size();
-    return g.lijsten.emplace(sleutel, std::move(uit.volgorde)).first->second;
+    const uint64_t loop = uit.bewaar(g.waarden);
+    g.lijsten.emplace(sleutel, loop);
+    return antwoord(loop);
 }
 
 std::optional<std::vector<uint64_t>> eerste_waarden(Lijstgeheugen& g, Leesvenster& v, Waardelijst l, bool klein,
@@ -184,19 +256,19 @@ std::optional<std::vector<uint64_t>> eerste_waarden(Lijstgeheugen& g, Leesvenste
 
 std::optional<uint64_t> grootste_som(Lijstgeheugen& g, Leesvenster& v, Waardelijst a, Waardelijst b, bool klein) {
     ruim_op(g);
-    // Both lists are read whole, as without memory: one that cannot be read gives nothing.
+    // Both lists are read whole, as without memory: one whose read fails gives nothing.
     const auto bytes_a = lijstbytes(g, v, a);
     if (!bytes_a) return std::nullopt;
     const auto bytes_b = lijstbytes(g, v, b);  // a's piece was just used, so it stays
     if (!bytes_b) return std::nullopt;
     const uint64_t pa = v.basis + a.offset, pb = v.basis + b.offset, n = std::min(a.aantal, b.aantal);
-    const auto sleutel = std::tuple(pa, a.breedte, pb, b.breedte, n, klein);
+    const Lijstgeheugen::Paarsleutel sleutel{pa, pb, n, a.breedte << 4 | b.breedte << 1 | klein};
     if (auto it = g.paren.find(sleutel); it != g.paren.end()) return it->second;
     // Pair q: a's value at q * a.breedte + rest, b's at c0 + q * b.breedte (c0 modulo 2^64): two
     // lists that lie the same way to each other share their blocks.
     const uint64_t q0 = pa / a.breedte;
     const uint64_t c0 = pb - b.breedte * q0;
-    const uint32_t reeks = reeks_van(g.somreeksen, g.omvang, std::tuple(a.breedte, b.breedte, klein, pa % a.breedte, c0));
+    const uint32_t reeks = reeks_van(g.somreeksen, std::tuple(a.breedte, b.breedte, klein, pa % a.breedte, c0));
     auto som_op = [&](uint64_t q) -> uint64_t {
         return uint64_t{lees_waarde(*bytes_a, (q - q0) * a.breedte, a.breedte, klein)} +
                lees_waarde(*bytes_b, (q - q0) * b.breedte, b.breedte, klein);
@@ -212,7 +284,6 @@ std::optional<uint64_t> grootste_som(Lijstgeheugen& g, Leesvenster& v, Waardelij
             m = std::max(m, som_op(q));
             return true;
         });
-    g.omvang += PER_INGANG;
     g.paren.emplace(sleutel, m);
     return m;
 }
