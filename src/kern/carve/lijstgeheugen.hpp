@@ -11,8 +11,10 @@
 // earlier hits may have worked out already. The source's bytes are kept in a few pieces, each read
 // once for the lists of many hits.
 //
-// Every answer is the one that reading the whole list would give; a list whose read fails gives
-// nothing, as without the memory.
+// Every answer is the one that reading the whole list would give, and a list whose own read fails
+// gives nothing. (On a source with unreadable units the one difference: the pieces are not the
+// windows a hit would read by itself, so an unreadable unit near a list, outside it, may fail the
+// list's read with the memory where it would not without, or the other way round.)
 #include <cstdint>
 #include <optional>
 #include <tuple>
