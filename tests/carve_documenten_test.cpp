@@ -280,6 +280,42 @@ TEST(EindZoeken, ZipEindrecordsDieEldersHeenWijzenWordenEenKeerGelezen) {
     EXPECT_LT(z.bestand->gelezen, 2 * lengte + 2000 * (1ULL << 20));
 }
 
+TEST(EindZoeken, ZipIndexBlijftEenDoorgangMetMeerDanEenMiljoenWachtendeBlokken) {
+    // 64 local headers; then 2^20 blocks; then an end record for each of those blocks, so that the
+    // first hit's search leaves 2^20 records waiting for blocks ahead; then each header's own end
+    // record, 1 MiB apart. Each hit still goes on from where the search before it stopped, instead
+    // of searching the records after the waiting ones again from their start.
+    const uint64_t koppen = 64, wachtend = 1 << 20, mib = 1 << 20;
+    const uint64_t wachtend_op = (koppen + wachtend) * 512, eigen_op = wachtend_op + 22 * wachtend;
+    const uint64_t lengte = eigen_op + koppen * mib;
+    Bron_ z(lengte);
+    auto kop = kleine_zip("a.txt", "x", "");
+    kop.resize(60);
+    auto record = [](uint64_t plek, uint64_t doel) {
+        std::vector<uint8_t> r(22, 0);
+        std::copy_n("PK\x05\x06", 4, r.begin());
+        for (int i = 0; i < 4; ++i) r[16 + i] = static_cast<uint8_t>((plek - doel) >> (8 * i));  // directory offset
+        return r;
+    };
+    std::vector<uint8_t> records;
+    for (uint64_t j = 0; j < wachtend; ++j) {
+        auto r = record(wachtend_op + 22 * j, (koppen + j) * 512);
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    z.bestand->plant(wachtend_op, std::move(records));
+    for (uint64_t i = 0; i < koppen; ++i) {
+        z.bestand->plant(i * 512, kop);
+        z.bestand->plant(eigen_op + i * mib, record(eigen_op + i * mib, i * 512));
+    }
+    for (uint64_t i = 0; i < koppen; ++i) {
+        auto v = z.venster(i * 512);
+        EXPECT_EQ(zip_lengte(v), (Treffer{"zip", eigen_op + i * mib + 22 - i * 512})) << i;
+    }
+    // The blocks once, the records once, and a step of the search for each hit; searching the
+    // records after the waiting ones again for each hit reads 2 GiB more.
+    EXPECT_LT(z.bestand->gelezen, lengte + koppen * 3 * mib);
+}
+
 TEST(EindZoeken, ZipMetGeheugenGeeftWatZonderGeheugenGeeft) {
     // Real archives, one of them holding another stored, end records of other archives in between,
     // and an archive whose directory is damaged: every hit, taken in the walk's order with the

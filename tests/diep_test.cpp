@@ -11,6 +11,8 @@
 
 #include "hulp/hulp.hpp"
 #include "kern/carve/diep.hpp"
+#include "kern/carve/herkenners.hpp"
+#include "kern/carve/looppad.hpp"
 
 using namespace kern;
 
@@ -390,6 +392,18 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
         zet(0, {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02});
         std::fill(b.begin() + 6, b.begin() + 508, 0xFF);
         zet(508, {0xFF, 0xFE, 0x00, 0x08});
+    } else if (vorm == "jpeg herstart") {
+        // The same with restart markers, a step of two bytes each.
+        zet(0, {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02});
+        for (size_t i = 6; i < 508; i += 2) zet(i, {0xFF, static_cast<uint8_t>(0xD0 + i % 8)});
+        zet(508, {0xFF, 0xFE, 0x00, 0x08});
+    } else if (vorm == "gif subblokjes") {
+        // Sub-blocks of one byte, the last of them landing on the next block's first.
+        const std::string kop = "GIF89a";
+        std::copy(kop.begin(), kop.end(), b.begin());
+        zet(13, {0x21, 0xF9});
+        for (size_t i = 15; i < 511; i += 2) b[i] = 1;
+        b[511] = 15;
     } else if (vorm == "gif") {
         const std::string kop = "GIF89a";
         std::copy(kop.begin(), kop.end(), b.begin());
@@ -441,7 +455,7 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
     // 16 MiB of one such block: the walk reads the source about once, not once per hit.
     const uint64_t lengte = 16 * 1048576;
     for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip", "tiff", "tiff ver achteraan", "tiff volgende ver",
-                                  "tiff strook ver", "tiff subifd ver"}) {
+                                  "jpeg herstart", "gif subblokjes", "tiff strook ver", "tiff subifd ver"}) {
         SCOPED_TRACE(vorm);
         auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
         Bron bron = bron_uit(bestand, lengte, "vijandig");
@@ -449,6 +463,36 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
         EXPECT_TRUE(u.lijst.empty());
         EXPECT_LT(bestand->gelezen, 3 * lengte);
         EXPECT_TRUE(u.meldingen.back().first.tekst.empty());  // nothing was refused
+    }
+}
+
+TEST(DiepeScan, RijenKleineStappenLooptDeKetenInGroteStappen) {
+    // Fill bytes, restarts and one-byte sub-blocks that every hit joins: the chain the hits share
+    // takes such a run a few steps per block, not a step every byte or two, and every hit gets what
+    // a walk of its own gives (here: nothing, the walk runs past the source).
+    const uint64_t lengte = 4 * 1048576;
+    struct Geval {
+        std::string_view vorm, regel;
+        std::optional<Treffer> (*lengte)(Leesvenster&);
+    };
+    for (const Geval& g : {Geval{"jpeg vulling", "jpeg", jpg_lengte}, Geval{"jpeg herstart", "jpeg", jpg_lengte},
+                           Geval{"gif subblokjes", "gif", gif_lengte}}) {
+        SCOPED_TRACE(g.vorm);
+        const auto blok = vijandig_blok(g.vorm);
+        std::vector<uint8_t> beeld;
+        while (beeld.size() < lengte) beeld.insert(beeld.end(), blok.begin(), blok.end());
+        Bron bron = bron_uit(std::make_shared<GeheugenBestand>(beeld), lengte, "vijandig");
+        ZoekGeheugen geheugen;
+        for (uint64_t h = 0; h < lengte; h += 512) {
+            auto v = venster_op(bron, h, &geheugen);
+            v.voorraad = Bytes(beeld).subspan(h);  // as the walk hands its bytes to the rule
+            ASSERT_FALSE(g.lengte(v)) << h;
+        }
+        EXPECT_LT(std::any_cast<Ketting&>(geheugen.per_regel.at(std::string(g.regel))).aantal, lengte / 64);
+        for (uint64_t h : {0u, 512u * 4000}) {
+            auto v = venster_op(bron, h);
+            EXPECT_FALSE(g.lengte(v)) << h;
+        }
     }
 }
 

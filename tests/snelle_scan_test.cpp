@@ -131,11 +131,11 @@ TEST_F(HoofdVolume, ZonderBitmapIsNietsBeoordeeldBehalveResident) {
 
 // The bitmap's first run, read the way the volume describes it.
 size_t bitmap_offset(const std::vector<uint8_t>& data, const kern::NtfsVolume& volume) {
-    std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken[0].lcn * 4096 + 6 * 1024),
-                                data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken[0].lcn * 4096 + 7 * 1024));
+    std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken.front().lcn * 4096 + 6 * 1024),
+                                data.begin() + static_cast<std::ptrdiff_t>(volume.mft_stukken.front().lcn * 4096 + 7 * 1024));
     EXPECT_TRUE(kern::fixups_toepassen(record));
     for (const auto& a : kern::attributen(record))
-        if (a.code == 0x80 && a.niet_resident) return static_cast<size_t>(a.stukken.at(0).lcn * 4096);
+        if (a.code == 0x80 && a.niet_resident) return static_cast<size_t>(a.stukken.front().lcn * 4096);
     ADD_FAILURE() << "geen bitmap";
     return 0;
 }
@@ -148,11 +148,12 @@ TEST_F(HoofdVolume, BezetteClustersMakenDeelsOfOverschreven) {
     ASSERT_NE(rapport, nullptr);
     const auto& runs = std::get<kern::Stukken>(rapport->inhoud).stukken;
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs[0].aantal, 25u);
+    const kern::Stuk run = runs.front();
+    ASSERT_EQ(run.aantal, 25u);
     size_t bm = bitmap_offset(origineel, s.volume);
     auto zet_bits = [&](uint64_t van, uint64_t aantal) {
         auto data = origineel;
-        for (uint64_t c = runs[0].lcn + van; c < runs[0].lcn + van + aantal; ++c) data[bm + c / 8] |= 1 << (c % 8);
+        for (uint64_t c = run.lcn + van; c < run.lcn + van + aantal; ++c) data[bm + c / 8] |= 1 << (c % 8);
         return data;
     };
     struct Geval {
@@ -207,43 +208,41 @@ TEST_F(HoofdVolume, MinderStukkenDanDeGrootteVraagtIsOnvolledig) {
     EXPECT_EQ(v->opm, "onvolledig (stukken ontbreken)");
 }
 
-// A record whose run list names its clusters again and again (hundreds of runs in one record) keeps
-// one naming of each cluster: the repeats become one sparse stretch of the same length, so a table
-// full of such records costs memory for what the volume holds, not for what the records claim.
-TEST_F(HoofdVolume, HerhaaldeStukkenWordenEenGatVanDezelfdeLengte) {
-    auto data = hulp::lees_bestand(beeld_);
-    auto plek = ntfs_hulp::record_met_naam(data, "rapport.bin");
-    ASSERT_TRUE(plek);
-    std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(*plek),
-                                data.begin() + static_cast<std::ptrdiff_t>(*plek + 1024));
-    ASSERT_TRUE(kern::fixups_toepassen(record));
-    const size_t attr = data_attribuut(record, 0);
-    ASSERT_EQ(kern::lees_u32_le(record, attr + kern::lees_u32_le(record, attr + 4)), 0xFFFFFFFFu) << "data is niet de laatste";
-    const size_t runs = attr + kern::lees_u16_le(record, attr + 32);
-    const auto echt = kern::lees_runlijst(std::span<const uint8_t>(record).subspan(runs));
-    ASSERT_EQ(echt.stukken.size(), 1u);
-    const uint64_t aantal = echt.stukken[0].aantal;
-    ASSERT_LT(aantal, 256u);
-    // The first run as it is, then the same clusters again with an offset of 0, as often as fit.
-    const uint8_t kop = record[runs];
-    const size_t eerste = 1 + (kop & 0x0F) + (kop >> 4);
-    size_t pos = runs + eerste, herhaald = 0;
-    while (pos + 3 + 1 + 8 <= 1024 - 8) {
-        record[pos] = 0x11;
-        record[pos + 1] = static_cast<uint8_t>(aantal);
-        record[pos + 2] = 0;
-        pos += 3;
-        ++herhaald;
-    }
+// A file's record, repaired, with where its data attribute (the record's last) keeps its run list.
+struct DataRecord {
+    std::vector<uint8_t> record;
+    size_t attr = 0;
+    size_t runs = 0;
+    // The run-list bytes that fit, with the list's end, the attribute's padding and the end marker.
+    size_t ruimte() const { return record.size() - 8 - 8 - 1 - runs; }
+};
+
+DataRecord data_record(const std::vector<uint8_t>& data, size_t plek) {
+    DataRecord r;
+    r.record.assign(data.begin() + static_cast<std::ptrdiff_t>(plek), data.begin() + static_cast<std::ptrdiff_t>(plek + 1024));
+    EXPECT_TRUE(kern::fixups_toepassen(r.record));
+    r.attr = data_attribuut(r.record, 0);
+    EXPECT_EQ(kern::lees_u32_le(r.record, r.attr + kern::lees_u32_le(r.record, r.attr + 4)), 0xFFFFFFFFu)
+        << "data is niet de laatste";
+    r.runs = r.attr + kern::lees_u16_le(r.record, r.attr + 32);
+    return r;
+}
+
+// Writes the record back to the volume at plek with `runs` as its data's run list, the update
+// sequence put back so that the record reads as it would from a disk.
+void zet_runlijst(std::vector<uint8_t>& data, size_t plek, DataRecord r, const std::vector<uint8_t>& runs) {
+    ASSERT_LE(runs.size(), r.ruimte());
+    auto& record = r.record;
+    std::copy(runs.begin(), runs.end(), record.begin() + static_cast<std::ptrdiff_t>(r.runs));
+    size_t pos = r.runs + runs.size();
     record[pos++] = 0;
     const size_t eind = (pos + 7) & ~size_t{7};
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(pos), record.begin() + static_cast<std::ptrdiff_t>(eind), 0);
-    const uint32_t lengte = static_cast<uint32_t>(eind - attr);
-    std::memcpy(record.data() + attr + 4, &lengte, 4);
+    const uint32_t lengte = static_cast<uint32_t>(eind - r.attr);
+    std::memcpy(record.data() + r.attr + 4, &lengte, 4);
     const uint32_t einde = 0xFFFFFFFF, in_gebruik = static_cast<uint32_t>(eind + 8);
     std::memcpy(record.data() + eind, &einde, 4);
     std::memcpy(record.data() + 24, &in_gebruik, 4);
-    // Put the update sequence back so the record reads as it would from a disk.
     const size_t usa = kern::lees_u16_le(record, 4);
     for (size_t k = 0; k < 2; ++k) {
         record[usa + 2 + 2 * k] = record[512 * k + 510];
@@ -251,7 +250,28 @@ TEST_F(HoofdVolume, HerhaaldeStukkenWordenEenGatVanDezelfdeLengte) {
         record[512 * k + 510] = record[usa];
         record[512 * k + 511] = record[usa + 1];
     }
-    std::copy(record.begin(), record.end(), data.begin() + static_cast<std::ptrdiff_t>(*plek));
+    std::copy(record.begin(), record.end(), data.begin() + static_cast<std::ptrdiff_t>(plek));
+}
+
+// A record whose run list names its clusters again and again (hundreds of runs in one record) keeps
+// one naming of each cluster: the repeats become one sparse stretch of the same length, so a table
+// full of such records costs memory for what the volume holds, not for what the records claim.
+TEST_F(HoofdVolume, HerhaaldeStukkenWordenEenGatVanDezelfdeLengte) {
+    auto data = hulp::lees_bestand(beeld_);
+    auto plek = ntfs_hulp::record_met_naam(data, "rapport.bin");
+    ASSERT_TRUE(plek);
+    const DataRecord r = data_record(data, *plek);
+    const auto echt = kern::lees_runlijst(std::span<const uint8_t>(r.record).subspan(r.runs));
+    ASSERT_EQ(echt.stukken.size(), 1u);
+    const uint64_t aantal = echt.stukken.front().aantal;
+    ASSERT_LT(aantal, 256u);
+    // The first run as it is, then the same clusters again with an offset of 0, as often as fit.
+    const uint8_t kop = r.record[r.runs];
+    std::vector<uint8_t> runs(r.record.begin() + static_cast<std::ptrdiff_t>(r.runs),
+                              r.record.begin() + static_cast<std::ptrdiff_t>(r.runs + 1 + (kop & 0x0F) + (kop >> 4)));
+    size_t herhaald = 0;
+    for (; runs.size() + 3 <= r.ruimte(); ++herhaald) runs.insert(runs.end(), {0x11, static_cast<uint8_t>(aantal), 0});
+    zet_runlijst(data, *plek, r, runs);
     ASSERT_GT(herhaald, 150u);
 
     auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "herhaald");
@@ -260,11 +280,33 @@ TEST_F(HoofdVolume, HerhaaldeStukkenWordenEenGatVanDezelfdeLengte) {
     ASSERT_NE(v, nullptr);
     const auto* stukken = std::get_if<kern::Stukken>(&v->inhoud);
     ASSERT_NE(stukken, nullptr);
-    ASSERT_EQ(stukken->stukken.size(), 2u);
-    EXPECT_EQ(stukken->stukken[0], echt.stukken[0]);
-    EXPECT_EQ(stukken->stukken[1], (kern::Stuk{false, 0, aantal * herhaald}));
+    EXPECT_EQ(stukken->stukken, (kern::StukLijst{echt.stukken.front(), kern::Stuk{false, 0, aantal * herhaald}}));
     EXPECT_EQ(v->staat, Staat::Goed);
     EXPECT_EQ(v->intact, 100);
+}
+
+// A record full of runs of distinct clusters (one cluster each, sparse and present by turns, as many
+// as a record holds): the result keeps every one of them, and holds them in no more bytes than the
+// record spent on them, so a file table of such records costs memory in proportion to its own size.
+TEST_F(HoofdVolume, VeleStukkenKostenNietMeerDanHunRecord) {
+    auto data = hulp::lees_bestand(beeld_);
+    auto plek = ntfs_hulp::record_met_naam(data, "rapport.bin");
+    ASSERT_TRUE(plek);
+    const DataRecord r = data_record(data, *plek);
+    std::vector<uint8_t> runs = {0x21, 1, 100, 0};  // one cluster at 100
+    while (runs.size() + 5 <= r.ruimte()) runs.insert(runs.end(), {0x01, 1, 0x11, 1, 2});
+    zet_runlijst(data, *plek, r, runs);
+    const auto geschreven = kern::lees_runlijst(runs);
+    ASSERT_GT(geschreven.stukken.size(), 200u);
+
+    auto bron = kern::bron_uit(std::make_shared<kern::GeheugenBestand>(data), data.size(), "vele");
+    auto s = ntfs_hulp::scan(bron);
+    const auto* v = zoek(s.vondsten, "rapport.bin");
+    ASSERT_NE(v, nullptr);
+    const auto& stukken = std::get<kern::Stukken>(v->inhoud).stukken;
+    EXPECT_EQ(std::vector<kern::Stuk>(stukken.begin(), stukken.end()),
+              std::vector<kern::Stuk>(geschreven.stukken.begin(), geschreven.stukken.end()));
+    EXPECT_LE(stukken.opslag_bytes(), s.volume.recordgrootte);
 }
 
 TEST(SnelleScan, VerlorenMapNaHergebruikVanHetMaprecord) {

@@ -186,7 +186,7 @@ TEST_F(Restanten, DriePassenEnWatBezetOfBuitenHetVolumeLigt) {
     lijst.push_back(vondst("bak", Pad{"/x/$Recycle.Bin/$R1"}, Herkomst::Prullenbak));
     lijst.push_back(vondst("versie", Stukken{runs, cs, 0, 0}, Herkomst::Versie));
     // A carved span inside the first run: begin inside its first cluster, 5000 bytes on.
-    lijst.push_back(vondst("span", Reeks{runs[0].lcn * cs + 100, 5000}, Herkomst::Diep));
+    lijst.push_back(vondst("span", Reeks{runs.front().lcn * cs + 100, 5000}, Herkomst::Diep));
     for (size_t i = 0; i < lijst.size(); ++i) lijst[i].id = static_cast<uint32_t>(i + 1);
 
     auto grootte = fs::file_size(beeld);

@@ -15,6 +15,7 @@ namespace kern {
 namespace {
 
 constexpr uint64_t EENHEID = 4096;
+constexpr size_t KORTE_LEZING = 262144;
 
 bool gelijk(std::span<const uint8_t> data, size_t offset, std::string_view tekst) {
     return offset + tekst.size() <= data.size() && std::memcmp(data.data() + offset, tekst.data(), tekst.size()) == 0;
@@ -32,6 +33,10 @@ tl::expected<Bron, OsFout> open_pad(const std::string& pad, std::string naam, bo
 }  // namespace
 
 tl::expected<size_t, OsFout> PlatformBestand::lees(uint64_t pos, std::span<uint8_t> buf) {
+    // A short read has little hole to skip, and the seek that looks for one takes the file's position
+    // lock: the many small reads that a restore's writers or the first-cluster probes make at once
+    // would wait on each other there. The bytes are the same either way.
+    if (buf.size() < KORTE_LEZING) return platform::lees_vol(bestand_, pos, buf.data(), buf.size());
     return platform::lees_vol_over_gaten(bestand_, pos, buf.data(), buf.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kern {
 
@@ -12,7 +13,7 @@ uint64_t einde_van(const Stuk& s) {
     return s.aantal > std::numeric_limits<uint64_t>::max() - s.lcn ? std::numeric_limits<uint64_t>::max() : s.lcn + s.aantal;
 }
 
-bool heeft_herhaling(const std::vector<Stuk>& stukken) {
+bool heeft_herhaling(const StukLijst& stukken) {
     // Most files have one run or a few in rising order: seen without sorting or allocating.
     uint64_t hoogste = 0;
     bool oplopend = true;
@@ -34,13 +35,32 @@ bool heeft_herhaling(const std::vector<Stuk>& stukken) {
     return false;
 }
 
-void voeg_gat_toe(std::vector<Stuk>& uit, uint64_t aantal) {
-    if (aantal == 0) return;
-    if (!uit.empty() && !uit.back().aanwezig && uit.back().aantal <= std::numeric_limits<uint64_t>::max() - aantal)
-        uit.back().aantal += aantal;
-    else
-        uit.push_back(Stuk{false, 0, aantal});
-}
+// Builds a run list in which neighbouring sparse stretches are one run: a stretch is held back until
+// a present run or the end follows it.
+class MetGaten {
+public:
+    void gat(uint64_t aantal) {
+        if (gat_ > std::numeric_limits<uint64_t>::max() - aantal) sluit_gat();
+        gat_ += aantal;
+    }
+    void stuk(const Stuk& s) {
+        sluit_gat();
+        uit_.push_back(s);
+    }
+    StukLijst klaar() && {
+        sluit_gat();
+        uit_.shrink_to_fit();
+        return std::move(uit_);
+    }
+
+private:
+    void sluit_gat() {
+        if (gat_ > 0) uit_.push_back(Stuk{false, 0, gat_});
+        gat_ = 0;
+    }
+    StukLijst uit_;
+    uint64_t gat_ = 0;
+};
 
 }  // namespace
 
@@ -67,29 +87,28 @@ std::vector<std::pair<uint64_t, uint64_t>> ClusterReeksen::reeksen() const {
     return {reeksen_.begin(), reeksen_.end()};
 }
 
-std::vector<Stuk> zonder_herhaling(std::vector<Stuk> stukken) {
+StukLijst zonder_herhaling(StukLijst stukken) {
     if (!heeft_herhaling(stukken)) return stukken;
     ClusterReeksen gehad;
-    std::vector<Stuk> uit;
+    MetGaten uit;
     for (const Stuk& s : stukken) {
         if (!s.aanwezig || s.aantal == 0) {
-            if (s.aanwezig) uit.push_back(s);
-            else voeg_gat_toe(uit, s.aantal);
+            if (s.aanwezig) uit.stuk(s);
+            else uit.gat(s.aantal);
             continue;
         }
         const uint64_t eind = einde_van(s);
         uint64_t c = s.lcn;
         for (auto [a, b] : gehad.voeg_toe(s.lcn, eind)) {
-            voeg_gat_toe(uit, a - c);
-            uit.push_back(Stuk{true, a, b - a});
+            uit.gat(a - c);
+            uit.stuk(Stuk{true, a, b - a});
             c = b;
         }
-        voeg_gat_toe(uit, eind - c);
+        uit.gat(eind - c);
         // Clusters counted past the largest cluster number have no place at all: they stay sparse.
-        voeg_gat_toe(uit, s.aantal - (eind - s.lcn));
+        uit.gat(s.aantal - (eind - s.lcn));
     }
-    uit.shrink_to_fit();
-    return uit;
+    return std::move(uit).klaar();
 }
 
 }  // namespace kern

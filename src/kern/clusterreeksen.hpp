@@ -26,6 +26,6 @@ private:
 // The run list with every cluster that an earlier run of it already named turned into a sparse
 // stretch of the same length (neighbouring sparse runs joined): the file keeps its length and its
 // layout, and no cluster appears twice. A list without repeats comes back unchanged (moved, not copied).
-std::vector<Stuk> zonder_herhaling(std::vector<Stuk> stukken);
+StukLijst zonder_herhaling(StukLijst stukken);
 
 }  // namespace kern

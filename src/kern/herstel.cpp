@@ -97,7 +97,7 @@ struct Afgifte {
 // at or past geldig are a hole. Such zeros stop (afgekapt) where they would carry the file past the
 // source's size: a corrupt run of 2^40 clusters past the end makes no file of 2^52 bytes.
 tl::expected<void, std::string> lees_deel(const Bron& bron, const Stukken& s, uint64_t positie, uint64_t& o, uint64_t n,
-                                          std::vector<uint8_t>& buffer, Afgifte& uit, bool& afgekapt) {
+                                          std::span<uint8_t> buffer, Afgifte& uit, bool& afgekapt) {
     const uint64_t eind = o + n;
     while (o < eind) {
         if (o >= s.geldig) return uit.nullen(eind - o).map([&] { o = eind; });
@@ -112,7 +112,7 @@ tl::expected<void, std::string> lees_deel(const Bron& bron, const Stukken& s, ui
             if (auto r = uit.nullen(deel); !r) return r;
         } else {
             deel = std::min(deel, uint64_t{buffer.size()});
-            auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(deel));
+            auto chunk = buffer.first(static_cast<size_t>(deel));
             auto r = lees_met_gaten(bron, positie, chunk);
             uit.telling.slecht = plus_verzadigd(uit.telling.slecht, r.slecht);
             if (auto g = uit.geef(chunk.first(static_cast<size_t>(r.gedekt))); !g) return g;
@@ -128,17 +128,17 @@ tl::expected<void, std::string> lees_deel(const Bron& bron, const Stukken& s, ui
     return {};
 }
 
-tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, const Stukken& s, uint64_t limiet,
-                                                          const HerstelPut& put, const HerstelGat& gat) {
+HerstelUitslag herstel_stukken(const Bron& bron, const Stukken& s, uint64_t limiet, const HerstelPut& put,
+                               const HerstelGat& gat, Werkbuffer& werk) {
     Afgifte uit{put, gat, {}};
     const uint64_t h = std::min(s.grootte, limiet);
     const uint64_t cs = s.clustergrootte;
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, h)), 0);
+    auto buffer = werk.nullen(static_cast<size_t>(std::min<uint64_t>(STUK, h)));
     uint64_t o = 0;
     bool afgekapt = false;
     // Clusters that an earlier run of the file named already give a hole, not their bytes again:
     // the file's present bytes never exceed the volume's.
-    const std::vector<Stuk> stukken = zonder_herhaling(s.stukken);
+    const StukLijst stukken = zonder_herhaling(s.stukken);
     for (const Stuk& stuk : stukken) {
         if (o >= h || afgekapt) break;
         const uint64_t n = std::min(product(stuk.aantal, cs).value_or(UINT64_MAX), h - o);
@@ -161,16 +161,16 @@ tl::expected<HerstelTelling, std::string> herstel_stukken(const Bron& bron, cons
     return uit.telling;
 }
 
-tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const Reeks& r, uint64_t limiet,
-                                                        const HerstelPut& put, const HerstelGat& gat) {
+HerstelUitslag herstel_reeks(const Bron& bron, const Reeks& r, uint64_t limiet, const HerstelPut& put,
+                             const HerstelGat& gat, Werkbuffer& werk) {
     Afgifte uit{put, gat, {}};
     const uint64_t n = std::min(r.lengte, limiet);
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(STUK, n)), 0);
+    auto buffer = werk.nullen(static_cast<size_t>(std::min<uint64_t>(STUK, n)));
     uint64_t e = 0;
     while (e < n) {
         auto positie = som(r.begin, e);
         if (!positie) break;
-        auto chunk = std::span<uint8_t>(buffer).first(static_cast<size_t>(std::min<uint64_t>(n - e, STUK)));
+        auto chunk = buffer.first(static_cast<size_t>(std::min<uint64_t>(n - e, STUK)));
         auto lezing = lees_met_gaten(bron, *positie, chunk);
         uit.telling.slecht = plus_verzadigd(uit.telling.slecht, lezing.slecht);
         if (lezing.gedekt == 0) break;
@@ -180,21 +180,21 @@ tl::expected<HerstelTelling, std::string> herstel_reeks(const Bron& bron, const 
     return uit.telling;
 }
 
-tl::expected<HerstelTelling, std::string> herstel_pad(const Pad& p, uint64_t limiet, const HerstelPut& put,
-                                                      const HerstelGat& gat) {
+HerstelUitslag herstel_pad(const Pad& p, uint64_t limiet, const HerstelPut& put, const HerstelGat& gat,
+                           Werkbuffer& werk) {
     if (platform::soort_van_pad(p.pad) == platform::PadSoort::Map)
         return tl::unexpected(std::string("Dit is een map; herstel ze met de knop Herstellen."));
     // The path comes from a listing: a link put there since is not followed out of it.
     auto bestand = platform::open_zonder_link_te_lezen(p.pad);
     if (!bestand) return tl::unexpected(platform::fout_tekst(bestand.error()));
     Afgifte uit{put, gat, {}};
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(PAD_STUK, limiet)), 0);
+    auto buffer = werk.nullen(static_cast<size_t>(std::min<uint64_t>(PAD_STUK, limiet)));
     uint64_t rest = limiet, pos = 0;
     while (rest > 0) {
         auto n = platform::lees_vol(*bestand, pos, buffer.data(), static_cast<size_t>(std::min<uint64_t>(rest, PAD_STUK)));
         if (!n) return tl::unexpected(platform::fout_tekst(n.error()));
         if (*n == 0) break;
-        if (auto g = uit.geef(std::span<const uint8_t>(buffer).first(*n)); !g) return tl::unexpected(g.error());
+        if (auto g = uit.geef(buffer.first(*n)); !g) return tl::unexpected(g.error());
         rest -= *n;
         pos += *n;
     }
@@ -240,8 +240,21 @@ tl::expected<void, OsFout> kopieer_inhoud(const std::string& van, const platform
 
 }  // namespace
 
-tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                         uint64_t limiet, const HerstelPut& put, const HerstelGat& gat) {
+std::span<uint8_t> Werkbuffer::ruw(size_t n) {
+    if (!buffer_ || n > buffer_->size()) buffer_.emplace(n);
+    return buffer_->span().first(n);
+}
+
+std::span<uint8_t> Werkbuffer::nullen(size_t n) {
+    auto uit = ruw(n);
+    std::fill(uit.begin(), uit.end(), uint8_t{0});
+    return uit;
+}
+
+HerstelUitslag herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst, uint64_t limiet,
+                              const HerstelPut& put, const HerstelGat& gat, Werkbuffer* werk) {
+    Werkbuffer eigen;
+    Werkbuffer& buffer = werk ? *werk : eigen;
     if (const auto* t = std::get_if<InTabel>(&vondst.inhoud)) {
         // The bytes of the record go to the sink in one call, also when there are none.
         auto bytes = std::span<const uint8_t>(t->bytes).first(static_cast<size_t>(std::min<uint64_t>(t->bytes.size(), limiet)));
@@ -252,21 +265,29 @@ tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bro
     }
     if (const auto* s = std::get_if<Stukken>(&vondst.inhoud)) {
         if (!bron) return tl::unexpected(std::string("Geen bron"));
-        return herstel_stukken(*bron, *s, limiet, put, gat);
+        return herstel_stukken(*bron, *s, limiet, put, gat, buffer);
     }
     if (const auto* r = std::get_if<Reeks>(&vondst.inhoud)) {
         if (!bron) return tl::unexpected(std::string("Geen bron"));
-        return herstel_reeks(*bron, *r, limiet, put, gat);
+        return herstel_reeks(*bron, *r, limiet, put, gat, buffer);
     }
-    if (const auto* p = std::get_if<Pad>(&vondst.inhoud)) return herstel_pad(*p, limiet, put, gat);
+    if (const auto* p = std::get_if<Pad>(&vondst.inhoud)) return herstel_pad(*p, limiet, put, gat, buffer);
     return tl::unexpected(std::get<Melding>(vondst.inhoud).tekst);
+}
+
+Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer, Werkbuffer& geleend) {
+    Uitvoer uit;
+    uit.bestand = std::move(bestand);
+    uit.grootte = std::clamp<size_t>(buffer, 1, STUK);
+    uit.buffer = geleend.ruw(uit.grootte);
+    return uit;
 }
 
 Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer) {
     Uitvoer uit;
     uit.bestand = std::move(bestand);
     uit.grootte = std::clamp<size_t>(buffer, 1, STUK);
-    uit.buffer.reset(new uint8_t[uit.grootte]);
+    uit.buffer = uit.eigen.ruw(uit.grootte);
     return uit;
 }
 
@@ -277,7 +298,7 @@ tl::expected<void, OsFout> leeg_buffer(Uitvoer& u) {
     if (u.gevuld > 0) {
         size_t n = u.gevuld;
         u.gevuld = 0;
-        if (auto r = platform::schrijf_alles(u.bestand, u.buffer.get(), n); !r) return r;
+        if (auto r = platform::schrijf_alles(u.bestand, u.buffer.data(), n); !r) return r;
         u.positie += n;
     }
     if (u.gat > 0) {
@@ -296,7 +317,7 @@ tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& u, std::span<const uint8_t> 
         if (auto r = leeg_buffer(u); !r) return r;
     }
     if (stuk.size() <= u.grootte - u.gevuld) {
-        if (!stuk.empty()) std::memcpy(u.buffer.get() + u.gevuld, stuk.data(), stuk.size());
+        if (!stuk.empty()) std::memcpy(u.buffer.data() + u.gevuld, stuk.data(), stuk.size());
         u.gevuld += stuk.size();
         return {};
     }
@@ -306,7 +327,7 @@ tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& u, std::span<const uint8_t> 
         u.positie += stuk.size();
         return {};
     }
-    std::memcpy(u.buffer.get(), stuk.data(), stuk.size());
+    std::memcpy(u.buffer.data(), stuk.data(), stuk.size());
     u.gevuld = stuk.size();
     return {};
 }
@@ -328,7 +349,8 @@ tl::expected<void, OsFout> spoel_uitvoer(Uitvoer& u) {
 void sluit_uitvoer(Uitvoer& u) {
     u.gat = 0;
     (void)leeg_buffer(u);
-    u.buffer.reset();
+    u.buffer = {};
+    u.eigen = Werkbuffer();
     u.grootte = 0;
     u.bestand = platform::Bestand();
 }
@@ -395,29 +417,64 @@ std::string pad_in(const std::string& map, const std::string& naam) {
 
 }  // namespace
 
-tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                           const std::string& doelmap, bool structuur,
-                                                           VrijeNamen* namen) {
-    auto map_fout = [](const OsFout& f) { return tl::unexpected(fmt::format("Kan map niet maken: {}", platform::fout_tekst(f))); };
-    auto map = platform::maak_en_open_map(doelmap);
-    if (!map) return map_fout(map.error());
-    std::string pad = doelmap;
-    if (structuur) {
-        size_t begin = 0;
-        while (begin <= vondst.map.size()) {
-            size_t eind = vondst.map.find_first_of("\\/", begin);
-            if (eind == std::string::npos) eind = vondst.map.size();
-            std::string stuk = vondst.map.substr(begin, eind - begin);
-            begin = eind + 1;
-            if (stuk.empty()) continue;
-            std::erase(stuk, ':');
-            std::string naam = veilige_naam(stuk);
-            auto sub = platform::maak_submap(*map, naam);
-            if (!sub) return map_fout(sub.error());
-            *map = std::move(*sub);
-            pad = pad_in(pad, naam);
-        }
+namespace {
+
+constexpr size_t OPEN_MAPPEN = 64;  // folders a job keeps open: results mostly come folder by folder
+
+tl::unexpected<std::string> map_fout(const OsFout& f) {
+    return tl::unexpected(fmt::format("Kan map niet maken: {}", platform::fout_tekst(f)));
+}
+
+}  // namespace
+
+tl::expected<Doelmappen::Map, std::string> Doelmappen::van(const Vondst& vondst) {
+    Map uit{wortel_, doelmap_, wortel_ != nullptr};
+    if (!uit.map) {
+        auto map = platform::maak_en_open_map(doelmap_);
+        if (!map) return map_fout(map.error());
+        uit.map = wortel_ = std::make_shared<const platform::Bestand>(std::move(*map));
     }
+    if (!structuur_) return uit;
+    size_t begin = 0;
+    while (begin <= vondst.map.size()) {
+        size_t eind = vondst.map.find_first_of("\\/", begin);
+        if (eind == std::string::npos) eind = vondst.map.size();
+        std::string stuk = vondst.map.substr(begin, eind - begin);
+        begin = eind + 1;
+        if (stuk.empty()) continue;
+        std::erase(stuk, ':');
+        std::string naam = veilige_naam(stuk);
+        std::string pad = pad_in(uit.pad, naam);
+        auto open = std::find_if(open_.begin(), open_.end(), [&](const auto& m) { return m.first == pad; });
+        if (open != open_.end()) {
+            uit.map = open->second;
+            uit.bewaard = true;
+        } else {
+            auto sub = platform::maak_submap(*uit.map, naam);
+            if (!sub) return map_fout(sub.error());
+            uit.map = bewaar(pad, std::move(*sub));
+        }
+        uit.pad = std::move(pad);
+    }
+    return uit;
+}
+
+std::shared_ptr<const platform::Bestand> Doelmappen::bewaar(std::string pad, platform::Bestand map) {
+    if (open_.size() >= OPEN_MAPPEN) open_.erase(open_.begin());
+    open_.emplace_back(std::move(pad), std::make_shared<const platform::Bestand>(std::move(map)));
+    return open_.back().second;
+}
+
+void Doelmappen::vergeet() {
+    wortel_.reset();
+    open_.clear();
+}
+
+std::variant<HerstelPlek, HerstelUitslag> neem_plek(const Vondst& vondst, Doelmappen& mappen, VrijeNamen* namen) {
+    auto gevonden = mappen.van(vondst);
+    if (!gevonden) return HerstelUitslag(tl::unexpected(gevonden.error()));
+    const platform::Bestand& map = *gevonden->map;
+    const std::string& pad = gevonden->pad;
     const std::string naam = veilige_naam(vondst.naam);
     auto vrij = [&](uint32_t n) { return n == 1 ? naam : genummerde_naam(naam, n); };
     // The numbers below the first one worth trying were all found taken by earlier results.
@@ -425,49 +482,55 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     auto proef = [namen] {
         if (namen) namen->tel_proef();
     };
+    auto mislukt = [](std::string tekst) { return HerstelUitslag(tl::unexpected(std::move(tekst))); };
 
     if (const auto* p = std::get_if<Pad>(&vondst.inhoud); p && platform::soort_van_pad(p->pad) == platform::PadSoort::Map) {
         uint32_t n = eerste;
         for (; n <= HOOGSTE_NUMMER; ++n) {
             proef();
-            if (!platform::bestaat_in(*map, vrij(n))) break;
+            if (!platform::bestaat_in(map, vrij(n))) break;
         }
-        if (n > HOOGSTE_NUMMER) return tl::unexpected(platform::fout_tekst(platform::fout_van_code(EEXIST)));
-        auto sub = platform::maak_submap(*map, vrij(n));
-        if (!sub) return tl::unexpected(platform::fout_tekst(sub.error()));
+        if (n > HOOGSTE_NUMMER) return mislukt(platform::fout_tekst(platform::fout_van_code(EEXIST)));
+        auto sub = platform::maak_submap(map, vrij(n));
+        if (!sub) return mislukt(platform::fout_tekst(sub.error()));
         if (namen) namen->genomen(pad, naam, n);
-        if (auto r = kopieer_inhoud(p->pad, *sub); !r) return tl::unexpected(platform::fout_tekst(r.error()));
-        HerstelTelling t{vondst.grootte, 0, false, pad_in(pad, vrij(n))};
-        return t;
+        if (auto r = kopieer_inhoud(p->pad, *sub); !r) return mislukt(platform::fout_tekst(r.error()));
+        return HerstelUitslag(HerstelTelling{vondst.grootte, 0, false, pad_in(pad, vrij(n))});
     }
 
     // The name is claimed by creating it exclusively; a taken name (also one taken between two
     // tries) moves on to the next number, so nothing that exists is ever replaced.
-    std::optional<platform::Bestand> bestand;
-    uint32_t gekozen = 0;
-    for (uint32_t n = eerste; n <= HOOGSTE_NUMMER && !bestand; ++n) {
+    for (uint32_t n = eerste; n <= HOOGSTE_NUMMER; ++n) {
         proef();
-        if (n > 1 && platform::bestaat_in(*map, vrij(n))) continue;
-        auto nieuw = platform::maak_nieuw_bestand(*map, vrij(n));
+        if (n > 1 && platform::bestaat_in(map, vrij(n))) continue;
+        auto nieuw = platform::maak_nieuw_bestand(map, vrij(n));
         if (nieuw) {
-            bestand = std::move(*nieuw);
-            gekozen = n;
-        } else if (nieuw.error().code != EEXIST) {
-            return tl::unexpected(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(nieuw.error())));
+            if (namen) namen->genomen(pad, naam, n);
+            return HerstelPlek{std::move(*nieuw), pad_in(pad, vrij(n))};
         }
+        // A folder kept open from an earlier result was removed since: reached anew, it is made again.
+        if (nieuw.error().code == ENOENT && gevonden->bewaard) {
+            mappen.vergeet();
+            return neem_plek(vondst, mappen, namen);
+        }
+        if (nieuw.error().code != EEXIST)
+            return mislukt(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(nieuw.error())));
     }
-    if (!bestand)
-        return tl::unexpected(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(platform::fout_van_code(EEXIST))));
-    if (namen) namen->genomen(pad, naam, gekozen);
+    return mislukt(fmt::format("Kan bestand niet maken: {}", platform::fout_tekst(platform::fout_van_code(EEXIST))));
+}
 
+HerstelUitslag vul_plek(const std::optional<Bron>& bron, const Vondst& vondst, HerstelPlek plek, Werkbuffer* lezen,
+                        Werkbuffer* schrijven) {
     // A small file gets a buffer of its own size: no 4 MiB mapped and unmapped for every file. A file
     // that turns out larger (a readable file that grew) is still written whole, the buffer just fills.
-    Uitvoer uitvoer = nieuwe_uitvoer(std::move(*bestand), static_cast<size_t>(std::clamp<uint64_t>(vondst.grootte, 4096, STUK)));
+    const auto grootte = static_cast<size_t>(std::clamp<uint64_t>(vondst.grootte, 4096, STUK));
+    Uitvoer uitvoer = schrijven ? nieuwe_uitvoer(std::move(plek.bestand), grootte, *schrijven)
+                                : nieuwe_uitvoer(std::move(plek.bestand), grootte);
     // Zeros the file only claims (sparse runs, past its initialised size, all-zero blocks) become
     // holes: the restored file reads the same, but a crafted run of a terabyte fills no disk.
     auto telling = herstel_inhoud(
         bron, vondst, GEEN_LIMIET, [&uitvoer](std::span<const uint8_t> stuk) { return schrijf_uitvoer(uitvoer, stuk); },
-        [&uitvoer](uint64_t n) { return gat_in_uitvoer(uitvoer, n); });
+        [&uitvoer](uint64_t n) { return gat_in_uitvoer(uitvoer, n); }, lezen);
     if (!telling) {
         sluit_uitvoer(uitvoer);
         return telling;
@@ -481,8 +544,16 @@ tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<B
     constexpr int64_t GROOTSTE_SECONDEN = (INT64_MAX - 116444736000000000LL) / 10000000LL;
     if (vondst.gewijzigd > 0 && vondst.gewijzigd <= GROOTSTE_SECONDEN) (void)platform::zet_wijzigtijd(uitvoer.bestand, vondst.gewijzigd);
     sluit_uitvoer(uitvoer);
-    telling->pad = pad_in(pad, vrij(gekozen));
+    telling->pad = std::move(plek.pad);
     return telling;
+}
+
+HerstelUitslag herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst, const std::string& doelmap,
+                                bool structuur, VrijeNamen* namen) {
+    Doelmappen mappen(doelmap, structuur);
+    auto plek = neem_plek(vondst, mappen, namen);
+    if (auto* klaar = std::get_if<HerstelUitslag>(&plek)) return std::move(*klaar);
+    return vul_plek(bron, vondst, std::get<HerstelPlek>(std::move(plek)));
 }
 
 bool doel_op_bron(const std::string& bron_pad, const std::string& doelmap) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -18,6 +19,7 @@
 #include "kern/bron.hpp"
 #include "kern/mod.hpp"
 #include "platform/bestand.hpp"
+#include "platform/schrijven.hpp"
 
 namespace kern {
 
@@ -37,19 +39,36 @@ using HerstelGat = std::function<tl::expected<void, OsFout>(uint64_t)>;
 
 inline constexpr uint64_t GEEN_LIMIET = UINT64_MAX;
 
+using HerstelUitslag = tl::expected<HerstelTelling, std::string>;
+
+// A page-aligned buffer that a restore keeps from file to file, grown to the largest need and never
+// shrunk: the kernel copies into and out of an aligned buffer faster, and a job of thousands of small
+// files allocates once instead of once a file.
+class Werkbuffer {
+public:
+    // The first n bytes, zero-filled: what a freshly allocated buffer would hold.
+    std::span<uint8_t> nullen(size_t n);
+    // The first n bytes, as they are.
+    std::span<uint8_t> ruw(size_t n);
+
+private:
+    std::optional<platform::UitgelijndeBuffer> buffer_;  // none until the first use
+};
+
 // The data of the result, up to limiet bytes, in chunks to put. Messages: "Geen bron", "Dit is een
 // map; herstel ze met de knop Herstellen.", an I/O error's text, the result's own Melding, and
 // "Schrijven mislukt: {}" when put refuses a chunk. Without gat, holes come to put as zero chunks.
 // Bytes that the source cannot deliver (a copy that ends before the file's clusters) come out as
-// zeros and are counted in slecht, in 4096-byte pieces, as unreadable pieces are.
-tl::expected<HerstelTelling, std::string> herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                         uint64_t limiet, const HerstelPut& put,
-                                                         const HerstelGat& gat = {});
+// zeros and are counted in slecht, in 4096-byte pieces, as unreadable pieces are. The reads go
+// through werk when given (a buffer of its own otherwise).
+HerstelUitslag herstel_inhoud(const std::optional<Bron>& bron, const Vondst& vondst, uint64_t limiet,
+                              const HerstelPut& put, const HerstelGat& gat = {}, Werkbuffer* werk = nullptr);
 
 // The buffered output of one restored file: 4 MiB buffered, larger chunks written straight through.
 struct Uitvoer {
     platform::Bestand bestand;
-    std::unique_ptr<uint8_t[]> buffer;  // 4 MiB, not zero-filled: only what is written into it is used
+    Werkbuffer eigen;              // the buffer, unless one was lent
+    std::span<uint8_t> buffer;     // not zero-filled: only what is written into it is used
     size_t grootte = 0;
     size_t gevuld = 0;
     uint64_t gat = 0;      // zeros owed after the buffered bytes, left as a hole
@@ -57,6 +76,8 @@ struct Uitvoer {
 };
 // The buffer holds `buffer` bytes (at most 4 MiB); a file known to be smaller needs no more than itself.
 Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer = 4194304);
+// The same with the first `buffer` bytes of a lent buffer, which must outlive the output.
+Uitvoer nieuwe_uitvoer(platform::Bestand bestand, size_t buffer, Werkbuffer& geleend);
 tl::expected<void, OsFout> schrijf_uitvoer(Uitvoer& uitvoer, std::span<const uint8_t> stuk);
 // n zero bytes as a hole: the file is extended over them, not filled.
 tl::expected<void, OsFout> gat_in_uitvoer(Uitvoer& uitvoer, uint64_t n);
@@ -88,9 +109,63 @@ private:
 // Restores one result below doelmap, with its folders from map when structuur is set. Messages:
 // "Kan map niet maken: {}", "Kan bestand niet maken: {}" and those of herstel_inhoud. The results of
 // one job share one VrijeNamen; without it every result seeks its free name from the start.
-tl::expected<HerstelTelling, std::string> herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst,
-                                                           const std::string& doelmap, bool structuur,
-                                                           VrijeNamen* namen = nullptr);
+HerstelUitslag herstel_naar_map(const std::optional<Bron>& bron, const Vondst& vondst, const std::string& doelmap,
+                                bool structuur, VrijeNamen* namen = nullptr);
+
+// herstel_naar_map in its two halves, so that a job can claim names in result order on one thread and
+// write the files on others.
+
+// The folders of one restore: the target and, with structuur, the folders of the results' maps, made
+// where missing and the last few kept open, so that the next result of a folder needs no call to reach it.
+class Doelmappen {
+public:
+    Doelmappen(std::string doelmap, bool structuur) : doelmap_(std::move(doelmap)), structuur_(structuur) {}
+    struct Map {
+        std::shared_ptr<const platform::Bestand> map;
+        std::string pad;
+        bool bewaard = false;  // reached through a folder kept open from an earlier result
+    };
+    // The folder of the result; "Kan map niet maken: {}" when it cannot be made or opened.
+    tl::expected<Map, std::string> van(const Vondst& vondst);
+    // Forgets the folders kept open (one was removed meanwhile): the next result opens them anew.
+    void vergeet();
+
+private:
+    std::shared_ptr<const platform::Bestand> bewaar(std::string pad, platform::Bestand map);
+    std::string doelmap_;
+    bool structuur_;
+    std::shared_ptr<const platform::Bestand> wortel_;
+    std::vector<std::pair<std::string, std::shared_ptr<const platform::Bestand>>> open_;  // oldest first
+};
+
+// A result's claimed place: its file created exclusively under its free name, nothing written yet.
+struct HerstelPlek {
+    platform::Bestand bestand;
+    std::string pad;
+};
+
+// The first half: the folders, the free name and the exclusive create. A result that the claim
+// finishes (a folder copied; a folder or name that cannot be made) comes back as its outcome.
+std::variant<HerstelPlek, HerstelUitslag> neem_plek(const Vondst& vondst, Doelmappen& mappen, VrijeNamen* namen);
+
+// The second half: the data written into the claimed file, the time set, the file closed. The buffers
+// are reused when given.
+HerstelUitslag vul_plek(const std::optional<Bron>& bron, const Vondst& vondst, HerstelPlek plek,
+                        Werkbuffer* lezen = nullptr, Werkbuffer* schrijven = nullptr);
+
+// Writers of a restore job: the files of a job are mostly small, so their time goes to system calls
+// that wait on the file system rather than on a core, and several in flight hide that wait.
+inline constexpr unsigned HERSTEL_SCHRIJVERS = 8;
+
+// Restores the results of lijst below doelmap as herstel_naar_map of each in list order, sharing one
+// VrijeNamen, would: the same names, bytes, holes, times and messages. The names are claimed in list
+// order on the calling thread; the bytes are read and written on `schrijvers` threads. verder(i) is
+// asked before result i is begun and klaar(i, uitslag) told of each result in list order, both on the
+// calling thread. When verder says no, no later result is begun and the begun ones are finished and
+// told. Gives the number of results told.
+size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lijst, const std::string& doelmap,
+                    bool structuur, unsigned schrijvers, const std::function<bool(size_t)>& verder,
+                    const std::function<void(size_t, const HerstelUitslag&)>& klaar);
 
 // Whether restoring into doelmap would write onto the storage being scanned, bron_pad being the image
 // copy or the device the scan reads, by whatever road: a link or hard link to the image, a loop device

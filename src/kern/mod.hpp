@@ -10,26 +10,20 @@
 #include <variant>
 #include <vector>
 
+#include "kern/stuklijst.hpp"
+
 namespace kern {
 
 enum class Staat : uint8_t { Goed = 0, Deels = 1, Overschreven = 2, Onbekend = 3 };
 enum class Herkomst : uint8_t { Snel = 0, Diep = 1, Prullenbak = 2, Versie = 3, Bestaand = 4 };
 enum class Soort : uint8_t { Foto = 0, Document = 1, Video = 2, Muziek = 3, Archief = 4, Ontwerp = 5, Overig = 6 };
 
-// One run of an NTFS run list. A sparse run (aanwezig false) has no clusters and reads as zeros.
-struct Stuk {
-    bool aanwezig = false;
-    uint64_t lcn = 0;
-    uint64_t aantal = 0;
-    bool operator==(const Stuk&) const = default;
-};
-
 // The variants of Inhoud.
 struct InTabel {
     std::vector<uint8_t> bytes;
 };
 struct Stukken {
-    std::vector<Stuk> stukken;
+    StukLijst stukken;
     uint64_t clustergrootte = 0;
     uint64_t grootte = 0;  // bytes to restore
     uint64_t geldig = 0;   // initialised size: from here up to grootte the file reads as zeros

@@ -28,7 +28,7 @@ tl::expected<std::vector<uint8_t>, OsFout> lees_nul_gevuld(const Bron& bron, uin
 
 // Byte position on the volume of byte `pos` of a stream given by its runs, or nothing when pos lies
 // beyond the runs, in a sparse run, or the arithmetic leaves 64 bits.
-std::optional<uint64_t> volume_positie(const std::vector<Stuk>& stukken, uint64_t clustergrootte, uint64_t pos) {
+std::optional<uint64_t> volume_positie(const StukLijst& stukken, uint64_t clustergrootte, uint64_t pos) {
     uint64_t rest = pos;
     for (const Stuk& stuk : stukken) {
         auto lengte = product(stuk.aantal, clustergrootte);

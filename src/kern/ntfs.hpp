@@ -19,7 +19,7 @@
 namespace kern {
 
 struct NtfsVolume {
-    std::vector<Stuk> mft_stukken;               // runs of the file table's unnamed data stream
+    StukLijst mft_stukken;                       // runs of the file table's unnamed data stream
     std::optional<std::vector<uint8_t>> bitmap;  // absent when it could not be loaded
     uint64_t sectorgrootte = 0;
     uint64_t clustergrootte = 0;  // 1 .. 2 MiB
@@ -31,7 +31,7 @@ struct NtfsVolume {
 // One attribute of a file record.
 struct Attribuut {
     std::vector<uint8_t> waarde;  // resident value; empty for non-resident or out-of-bounds values
-    std::vector<Stuk> stukken;    // decoded run list of a non-resident attribute
+    StukLijst stukken;            // decoded run list of a non-resident attribute
     uint64_t start_vcn = 0;
     uint64_t grootte = 0;  // data size (meaningful in the piece that starts at VCN 0)
     uint64_t geldig = 0;   // initialised size
@@ -62,7 +62,7 @@ std::vector<Attribuut> attributen(std::span<const uint8_t> record);
 
 // A decoded run list; beschadigd when the running cluster number left the 64-bit range.
 struct RunLijst {
-    std::vector<Stuk> stukken;
+    StukLijst stukken;
     bool beschadigd = false;
 };
 RunLijst lees_runlijst(std::span<const uint8_t> bytes);

@@ -343,8 +343,8 @@ void voeg_stukken_toe(Attribuut& data, std::vector<Attribuut>& stukken, bool eer
         data = std::move(stukken.front());
         van = 1;
     }
-    for (size_t i = van; i < stukken.size(); ++i)
-        data.stukken.insert(data.stukken.end(), stukken[i].stukken.begin(), stukken[i].stukken.end());
+    for (size_t i = van; i < stukken.size(); ++i) data.stukken.voeg_toe(stukken[i].stukken);
+    data.stukken.shrink_to_fit();  // the result keeps them: no spare room
 }
 
 constexpr const char* TEKST_GECOMPRIMEERD =

@@ -50,28 +50,32 @@ void herstel_taak(std::shared_ptr<HerstelJob> job) {
     uint32_t ok = 0, nul = 0, klaar = 0;
     uint64_t klaar_bytes = 0;
     json fouten = json::array();
-    kern::VrijeNamen namen;
-    for (const auto& v : job->vondsten) {
-        if (job->stop->load()) break;
-        if (ms_sinds(laatst) > 150) {
-            stuur_gebeurtenis(*job->venster, "herstel",
-                              json{{"nr", klaar},
-                                   {"totaal", job->vondsten.size()},
-                                   {"bytes", klaar_bytes},
-                                   {"totaal_bytes", totaal_bytes},
-                                   {"naam", v.naam}});
-            laatst = Klok::now();
-        }
-        auto telling = kern::herstel_naar_map(job->bron, v, job->doelpad, job->structuur, &namen);
-        if (telling) {
-            ++ok;
-            if (telling->nul && telling->bytes > 0) ++nul;
-        } else {
-            fouten.push_back(json{{"naam", v.naam}, {"fout", telling.error()}});
-        }
-        ++klaar;
-        klaar_bytes += v.grootte;
-    }
+    kern::herstel_alle(
+        job->bron, job->vondsten, job->doelpad, job->structuur, kern::HERSTEL_SCHRIJVERS,
+        [&](size_t i) {
+            if (job->stop->load()) return false;
+            if (ms_sinds(laatst) > 150) {
+                stuur_gebeurtenis(*job->venster, "herstel",
+                                  json{{"nr", klaar},
+                                       {"totaal", job->vondsten.size()},
+                                       {"bytes", klaar_bytes},
+                                       {"totaal_bytes", totaal_bytes},
+                                       {"naam", job->vondsten[i].naam}});
+                laatst = Klok::now();
+            }
+            return true;
+        },
+        [&](size_t i, const kern::HerstelUitslag& telling) {
+            const auto& v = job->vondsten[i];
+            if (telling) {
+                ++ok;
+                if (telling->nul && telling->bytes > 0) ++nul;
+            } else {
+                fouten.push_back(json{{"naam", v.naam}, {"fout", telling.error()}});
+            }
+            ++klaar;
+            klaar_bytes += v.grootte;
+        });
     geef_slot_vrij(job->toestand->taak_bezig);
     stuur_gebeurtenis(*job->venster, "herstel_klaar",
                       json{{"ok", ok},

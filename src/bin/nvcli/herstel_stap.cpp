@@ -23,17 +23,17 @@ void weiger_doel_op_bron(const std::string& bron_argument, const std::string& do
 }
 
 void herstel_stap(const kern::Bron& bron, const std::string& doelmap, const std::vector<kern::Vondst>& lijst) {
-    kern::VrijeNamen namen;
-    for (const kern::Vondst& v : lijst) {
-        auto telling = kern::herstel_naar_map(bron, v, doelmap, true, &namen);
-        // Names and messages come from the disk: printed as the listing prints them.
-        if (telling)
-            fmt::print("OK {} ({} bytes, slecht {}, nul {})\n", veilig_veld(telling->pad), telling->bytes, telling->slecht,
-                       telling->nul ? "true" : "false");
-        else
-            fmt::print("FOUT {}: {}\n", veilig_veld(v.naam), veilig_veld(telling.error()));
-        std::fflush(stdout);
-    }
+    kern::herstel_alle(
+        bron, lijst, doelmap, true, kern::HERSTEL_SCHRIJVERS, [](size_t) { return true; },
+        [&](size_t i, const kern::HerstelUitslag& telling) {
+            // Names and messages come from the disk: printed as the listing prints them.
+            if (telling)
+                fmt::print("OK {} ({} bytes, slecht {}, nul {})\n", veilig_veld(telling->pad), telling->bytes,
+                           telling->slecht, telling->nul ? "true" : "false");
+            else
+                fmt::print("FOUT {}: {}\n", veilig_veld(lijst[i].naam), veilig_veld(telling.error()));
+            std::fflush(stdout);
+        });
 }
 
 }  // namespace nvcli

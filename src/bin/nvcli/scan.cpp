@@ -58,7 +58,9 @@ void druk_voortgang(std::vector<kern::Vondst>& lijst, kern::Voortgang voortgang,
                    voortgang.tekst);
         std::fflush(stderr);
     }
-    lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
+    // The quick scan hands over all its results in one batch: taken whole, not moved into a second array.
+    if (lijst.empty()) lijst = std::move(partij);
+    else lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
 }
 
 std::string lijst_regel(const kern::Vondst& v) {

@@ -1,4 +1,6 @@
 // GIF: walk the blocks (extensions and images with their sub-blocks) to the trailer.
+#include <algorithm>
+
 #include "kern/carve/herkenners.hpp"
 #include "kern/carve/looppad.hpp"
 
@@ -17,6 +19,28 @@ uint64_t kleurtabel(uint8_t vlaggen) { return (vlaggen & 0x80) ? 3ULL << ((vlagg
 constexpr uint8_t BLOKSOORT = 0;
 constexpr uint8_t SUBBLOK = 1;
 
+// From hit-relative p, where a sub-block's size stands, the sub-blocks that follow taken as one
+// step (see RUSTPUNT): past the chain's end (size 0), or to the first sub-block past `grens` or at or
+// past the rustpunt. Each size is read as a step of its own would read it.
+Kettingstap subblokken(Leesvenster& v, uint64_t p, uint64_t grens) {
+    auto zicht = lees_venster_ruim(v, p, 1);
+    if (!zicht) return {Looppad::Afloop::Niets};
+    const uint64_t stop = std::min(volgend_rustpunt(v, p), grens + 1);
+    uint64_t begin = p;  // where zicht starts
+    uint64_t y = p;      // a sub-block of the run, its size in zicht
+    for (;;) {
+        const uint8_t grootte = (*zicht)[y - begin];
+        if (grootte == 0) return {Looppad::Afloop::Open, y + 1 - p, BLOKSOORT};
+        y += grootte + 1ULL;
+        if (y >= stop) return {Looppad::Afloop::Open, y - p, SUBBLOK};
+        if (y - begin >= zicht->size()) {
+            zicht = lees_venster_ruim(v, y, 1);
+            if (!zicht) return {Looppad::Afloop::Niets};
+            begin = y;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Treffer> gif_lengte(Leesvenster& v) {
@@ -25,9 +49,9 @@ std::optional<Treffer> gif_lengte(Leesvenster& v) {
     // One step at hit-relative p: a block's start (marked: the blocks are counted) or one sub-block
     // of an extension or image, whose chain ends in one of size 0.
     auto stap = [&](uint64_t p, uint8_t toestand) -> Kettingstap {
+        if (toestand == SUBBLOK) return subblokken(v, p, GROOTSTE_POSITIE);
         auto b = venster_u8(v, p);
         if (!b) return {Looppad::Afloop::Niets};
-        if (toestand == SUBBLOK) return {Looppad::Afloop::Open, *b + 1ULL, *b == 0 ? BLOKSOORT : SUBBLOK};
         if (*b == 0x21) return {Looppad::Afloop::Open, 2, SUBBLOK, true};  // introducer and label
         if (*b == 0x2C) {
             auto beschrijving = lees_venster(v, p, 10);

@@ -113,6 +113,20 @@ struct Ketting {
     static constexpr size_t HOOGSTE_STAPPEN = 1 << 19;
 };
 
+// A rule whose walk takes many small steps in a row (JPEG's fill bytes and restart markers, GIF's
+// sub-blocks) may take them as one step, as long as that step ends at the first position at or
+// past the next multiple of RUSTPUNT after its start (absolute). Two walks that met before such a
+// multiple then both have a step at the first position past it, so a hit that meets a run of
+// small steps somewhere inside joins the chain by the next multiple, and the chain keeps a step
+// per RUSTPUNT bytes of a run, not one per byte.
+inline constexpr uint64_t RUSTPUNT = 512;
+
+// The hit-relative position a run of small steps from hit-relative `p` stops at or past.
+inline uint64_t volgend_rustpunt(const Leesvenster& v, uint64_t p) {
+    const uint64_t plek = v.basis + p;  // a position that could be read: below the source's end
+    return plek - plek % RUSTPUNT + RUSTPUNT - v.basis;
+}
+
 // What one step of such a walk found at a hit-relative position.
 struct Kettingstap {
     Looppad::Afloop afloop = Looppad::Afloop::Open;  // Open: a step; Klaar: the file ends; Niets: no file

@@ -78,6 +78,24 @@ std::optional<Bytes> lees_venster(Leesvenster& v, uint64_t offset, uint64_t leng
     return Bytes(v.bytes).subspan(static_cast<size_t>(offset - start), static_cast<size_t>(lengte));
 }
 
+Bytes venster_in_geheugen(const Leesvenster& v, uint64_t offset) {
+    Bytes rest;
+    if (offset < v.voorraad.size()) rest = v.voorraad.subspan(static_cast<size_t>(offset));
+    else if (v.begin && offset >= *v.begin && offset - *v.begin < v.bytes.size())
+        rest = Bytes(v.bytes).subspan(static_cast<size_t>(offset - *v.begin));
+    if (offset >= v.grens) return {};
+    return rest.first(static_cast<size_t>(std::min<uint64_t>(rest.size(), v.grens - offset)));
+}
+
+std::optional<Bytes> lees_venster_ruim(Leesvenster& v, uint64_t offset, uint64_t lengte) {
+    auto gelezen = lees_venster(v, offset, lengte);
+    if (!gelezen) return std::nullopt;
+    // Served from where lees_venster serves it: the walk's bytes, else the window.
+    Bytes rest = offset + lengte <= v.voorraad.size() ? v.voorraad.subspan(static_cast<size_t>(offset))
+                                                      : Bytes(v.bytes).subspan(static_cast<size_t>(offset - *v.begin));
+    return rest.first(static_cast<size_t>(std::min<uint64_t>(rest.size(), v.grens - offset)));
+}
+
 std::optional<uint64_t> zoek_vooruit(Leesvenster& v, uint64_t vanaf, Bytes naald) {
     const uint64_t m = naald.size();
     if (vanaf >= v.grens || v.grens - vanaf < m) return std::nullopt;

@@ -86,6 +86,14 @@ Leesvenster venster_op(const Bron& bron, uint64_t basis, ZoekGeheugen* geheugen 
 // failure, short read). The view lives until the next call on this window.
 [[nodiscard]] std::optional<Bytes> lees_venster(Leesvenster& venster, uint64_t offset, uint64_t lengte);
 
+// The read lees_venster makes, but the view runs on over the bytes after them that are already in
+// memory (to the end of the window, or of grens): for a rule that takes many small steps in a row.
+[[nodiscard]] std::optional<Bytes> lees_venster_ruim(Leesvenster& venster, uint64_t offset, uint64_t lengte);
+
+// The bytes from `offset` on that are in memory already (the walk's bytes, else the window), up to
+// grens; empty when there are none there. Reads nothing.
+[[nodiscard]] Bytes venster_in_geheugen(const Leesvenster& venster, uint64_t offset);
+
 // The hit-relative offset of the first occurrence of `naald` at or after `vanaf`, or nothing when
 // the source ends first or a read fails.
 [[nodiscard]] std::optional<uint64_t> zoek_vooruit(Leesvenster& venster, uint64_t vanaf, Bytes naald);

@@ -54,22 +54,30 @@ struct Eindrecord {
     uint16_t commentaar = 0;
 };
 
+// The deep scan only probes block starts, and blocks are whole multiples of 512 bytes: a record that
+// points back at any other place can never answer a hit of the walk, so it is not kept. A source
+// full of records pointing between the block starts then waits with none of them.
+constexpr uint64_t KLEINSTE_BLOK = 512;
+constexpr uint64_t STUK = 1024;  // block starts per piece of the index
+
 // An end record accepts exactly one hit: the one its central directory's offset plus size lead back
 // to (record position - offset - size). Every record the run has passed over is indexed by that hit,
 // so a later hit finds its own record without reading the candidates in between again; a source
 // full of records that point elsewhere costs one pass, not one pass per hit. Positions absolute.
+//
+// A record is only read within HOOGSTE_EINDRECORD of the hit whose search reads it, and it waits
+// for a hit after that one: every block start that waits lies within HOOGSTE_EINDRECORD ahead of
+// the walk. So the index holds a slot per block start, in pieces that are made when a record first
+// points into them and dropped once the walk is past them: at most 2^23 slots of 4 bytes, whatever
+// the source holds, and nothing has to be searched twice.
 struct EindIndex {
     uint64_t van = 0, tot = 0;                  // every record starting in [van, tot) is indexed
     uint64_t laatste_treffer = 0;
     std::optional<uint64_t> onleesbaar;         // a record at tot that could not be read
-    std::map<uint64_t, uint64_t> record_van;    // hit -> the first record that points back at it
+    // Per piece number, per block start in it: how far after it the first record lies that points
+    // back at it (below HOOGSTE_EINDRECORD, so it fits), or 0 for none yet.
+    std::map<uint64_t, std::array<uint32_t, STUK>> stukken;
 };
-// The deep scan only probes block starts, and blocks are whole multiples of 512 bytes: a record that
-// points back at any other place can never answer a hit of the walk, so it is not kept. A source
-// full of records pointing between the block starts then waits with none of them, and the records
-// that do wait point at distinct block starts ahead of the walk.
-constexpr uint64_t KLEINSTE_BLOK = 512;
-constexpr size_t HOOGSTE_INDEX = 1 << 20;  // beyond this many waiting records, search without indexing
 
 std::optional<Eindrecord> lees_record(Leesvenster& venster, uint64_t plek) {
     auto record = lees_venster(venster, plek, 22);
@@ -104,15 +112,13 @@ std::optional<Eindrecord> zoek_record(Leesvenster& venster) {
         index.van = index.tot = begin;
     }
     index.laatste_treffer = h;
-    index.record_van.erase(index.record_van.begin(), index.record_van.lower_bound(h));  // hits behind us
+    const uint64_t blok = h / KLEINSTE_BLOK;
+    index.stukken.erase(index.stukken.begin(), index.stukken.lower_bound(blok / STUK));  // behind the walk
 
-    if (auto it = index.record_van.find(h); it != index.record_van.end()) {
-        if (it->second - h > HOOGSTE_EINDRECORD) return std::nullopt;
-        return lees_record(venster, it->second - h);
-    }
+    if (auto it = index.stukken.find(blok / STUK); it != index.stukken.end())
+        if (const uint32_t afstand = it->second[blok % STUK]; afstand != 0) return lees_record(venster, afstand);
     if (index.onleesbaar) return std::nullopt;
     for (;;) {
-        if (index.record_van.size() >= HOOGSTE_INDEX) return zoek_record_vanaf(venster, index.tot - h);
         auto gevonden = zoek_vooruit(venster, index.tot - h, Bytes(EIND));
         if (!gevonden) {
             index.tot = h + venster.grens;
@@ -134,8 +140,11 @@ std::optional<Eindrecord> zoek_record(Leesvenster& venster) {
         // A record at P points back at the hit P - terug; the search of that hit starts 30 bytes
         // after it, so only a record at least that far from its hit can be its answer.
         const uint64_t plek = h + *gevonden;
-        if (terug >= EERSTE_ZOEKPLEK && terug <= plek && plek - terug > h && (plek - terug) % KLEINSTE_BLOK == 0)
-            index.record_van.emplace(plek - terug, plek);
+        if (terug >= EERSTE_ZOEKPLEK && terug <= plek && plek - terug > h && (plek - terug) % KLEINSTE_BLOK == 0) {
+            const uint64_t doel = (plek - terug) / KLEINSTE_BLOK;  // terug < *gevonden <= HOOGSTE_EINDRECORD
+            uint32_t& afstand = index.stukken[doel / STUK][doel % STUK];
+            if (afstand == 0) afstand = static_cast<uint32_t>(terug);
+        }
     }
 }
 
