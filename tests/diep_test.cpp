@@ -525,6 +525,9 @@ TEST(DiepeScan, ReadsInPiecesOnSeveralThreadsGiveTheWalkOfOne) {
                 EXPECT_GT(een.size(), 5u);
             }
             EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok;
+            // Out of the system's cache the helpers' reads come in one stream: the same walk.
+            hulp::uit_de_cache(hulp::fixture("geplant.img"));
+            EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok << " koud";
         }
 
     const uint64_t mib = 1048576;

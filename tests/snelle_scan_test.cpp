@@ -2,9 +2,6 @@
 // bitmap and the first bytes, and byte patches where no tool makes the condition.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -453,15 +450,6 @@ std::string volledig(const kern::Vondst& v) {
                        v.plek ? std::to_string(*v.plek) : "-", inhoud);
 }
 
-// The image's pages out of the system's cache, so that a scan waits for the disk again.
-void uit_de_cache(const std::filesystem::path& beeld) {
-    int fd = ::open(beeld.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ::fsync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
 // The batches of the file table are parsed on several threads and taken over in order, and first
 // clusters are read while the walk runs: the results and the reports are those of one thread doing
 // everything one after another, on a file table of several batches with folders, deleted folders,
@@ -489,7 +477,7 @@ TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
         std::atomic<bool> stop{false};
         auto loop = [&](kern::SnelleScanDraden draden, bool koud, std::vector<std::string>& meldingen) {
             if (koud) {
-                uit_de_cache(beeld);
+                hulp::uit_de_cache(beeld);
                 EXPECT_FALSE(kern::klaar_om_te_lezen(bron, 0, bron.lengte));
             }
             std::vector<std::string> uit;
