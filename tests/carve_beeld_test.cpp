@@ -6,6 +6,7 @@
 
 #include "carve_regels.hpp"
 #include "kern/carve/herkenners.hpp"
+#include "kern/carve/lijstgeheugen.hpp"
 
 using namespace kern;
 
@@ -538,4 +539,134 @@ TEST(TiffLengte, KetenVanIfdsMetDezelfdeStrooklijstenLeestZeEenKeer) {
     auto v = venster_op(b.bron, 0);
     EXPECT_EQ(tiff_lengte(v), T("tif", 2 * 1048576 + 400000));  // the lists themselves reach furthest
     EXPECT_LT(b.bestand->gelezen, 4u * 1048576);
+}
+
+TEST(Ketens, TiffMetLijstgeheugenGeeftWatZonderGeheugenGeeft) {
+    // Hits 512 bytes apart whose IFDs name strip and SubIFD lists that lie over each other at any
+    // byte, of both widths and byte orders, from values in the entry itself to 30,000 of them, some
+    // past the source's end. The lists hold repeats, values out of range, offsets of other hits'
+    // IFDs and, in part of them, strips past 1 GiB. Every hit with the run's memory gets the answer
+    // of reading its lists whole.
+    std::mt19937 gen(3);
+    const uint32_t lengte = 2 * 1048576, lijsten = 262144;
+    std::vector<uint8_t> beeld(lengte, 0);
+    // Offsets, from any hit, of other hits' first IFDs, and of places in the lists.
+    std::vector<uint32_t> poel(150);
+    for (auto& w : poel) w = gen() % 3 ? 8 + 512 * (gen() % 512) : 8 + gen() % 400000;
+    for (uint32_t p = lijsten; p + 4 <= lengte; p += 4) {
+        const uint32_t k = gen() % 100;
+        uint32_t w = k < 45 ? 0 : k < 80 ? poel[gen() % poel.size()] : k < 90 ? gen() % 8 : k < 99 ? gen() % lengte : gen();
+        if (p < 1048576 && w > lengte) w = 0;  // the first half holds no strip past 1 GiB
+        const bool klein = p < 655360 || (p >= 1048576 && gen() % 2);
+        for (int i = 0; i < 4; ++i) beeld[p + (klein ? i : 3 - i)] = static_cast<uint8_t>(w >> (8 * i));
+    }
+    const uint32_t aantallen[] = {1, 2, 3, 31, 32, 33, 64, 100, 1000, 5000, 30000};
+    std::vector<uint64_t> treffers;
+    for (uint32_t h = 0; h < lijsten; h += 512) {
+        treffers.push_back(h);
+        Tiff t(gen() % 3 != 0, 512);
+        auto lijst = [&](uint16_t tag) {
+            const uint16_t soorten[] = {3, 4, 13};
+            const uint32_t aantal = aantallen[gen() % std::size(aantallen)];
+            const uint32_t waarde = aantal <= 2 ? gen() % 400000 : lijsten - h + gen() % (lengte - lijsten + 20000);
+            return Tiff::Ingang{tag, soorten[gen() % 3], aantal, waarde};
+        };
+        std::vector<Tiff::Ingang> ingangen;
+        if (gen() % 4 != 0) {
+            const bool tegels = gen() % 2;
+            ingangen.push_back(lijst(tegels ? 324 : 273));
+            ingangen.push_back(lijst(tegels ? 325 : 279));
+        }
+        for (uint32_t i = gen() % 4; i > 0; --i) ingangen.push_back(lijst(330));
+        std::sort(ingangen.begin(), ingangen.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+        t.ifd(8, ingangen, gen() % 2 ? 0 : poel[gen() % poel.size()]);
+        std::copy(t.s.d.begin(), t.s.d.end(), beeld.begin() + h);
+    }
+    EXPECT_GT(regels::vergelijk(tiff_lengte, beeld, treffers), 40u);
+}
+
+TEST(Lijstgeheugen, GeeftWatDeHeleLijstGeeft) {
+    // Lists at any byte of a source whose stretches hold 3 to 500 distinct values (about the 65
+    // that count), values out of range and runs of one value, asked in any order, of both widths
+    // and byte orders, from 3 values to 100,000, some reaching past the end: each answer is that
+    // of the whole list read value by value.
+    std::mt19937 gen(8);
+    const uint32_t lengte = 1048576;
+    std::vector<uint8_t> d(lengte);
+    for (uint32_t p = 0; p < lengte;) {
+        const uint32_t poel = std::array<uint32_t, 5>{3, 40, 64, 70, 500}[gen() % 5], stuk = 4 + gen() % 20000;
+        std::vector<uint32_t> waarden(poel);
+        for (auto& w : waarden) w = gen() % 8 == 0 ? gen() : gen() % 8 == 0 ? gen() % 8 : gen() % 70000;
+        for (uint32_t e = std::min<uint32_t>(lengte, p + stuk); p < e; ++p) d[p] = static_cast<uint8_t>(waarden[gen() % poel] >> (8 * (p % 4)));
+        for (uint32_t e = std::min<uint32_t>(lengte, p + gen() % 3000); p < e; ++p) d[p] = 0x11;
+    }
+    regels::Bron_ b(d);
+    Lijstgeheugen g = lijstgeheugen(8, 1 << 30, 65);
+    auto waarde = [&](uint64_t op, uint64_t breedte, bool klein) -> uint32_t {
+        uint32_t w = 0;
+        for (uint64_t i = 0; i < breedte; ++i) w |= uint32_t{d[op + i]} << (8 * (klein ? i : breedte - 1 - i));
+        return w;
+    };
+    const uint32_t aantallen[] = {3, 31, 32, 33, 64, 65, 97, 1000, 4096, 30000, 100000};
+    uint64_t basis = 0;
+    Waardelijst a, c;
+    for (int i = 0; i < 3000; ++i) {
+        // New lists, or the last ones moved by a few bytes (the first only), or with other counts.
+        const uint32_t keuze = gen() % 3;
+        if (keuze == 0 || i == 0) basis = gen() % lengte;
+        const bool klein = gen() % 2;
+        auto lijst = [&] {
+            return Waardelijst{gen() % (lengte - basis + 1000), aantallen[gen() % std::size(aantallen)], gen() % 2 ? 2u : 4u};
+        };
+        if (keuze == 0 || i == 0) a = lijst(), c = lijst();
+        else if (keuze == 1) a.offset += gen() % 8;
+        else a.aantal = aantallen[gen() % std::size(aantallen)], c.aantal = aantallen[gen() % std::size(aantallen)];
+        const uint64_t breedte = a.breedte;
+        auto past = [&](const Waardelijst& l) { return basis + l.offset + l.aantal * l.breedte <= lengte; };
+        auto v = venster_op(b.bron, basis);
+        std::optional<std::vector<uint32_t>> verwacht;
+        if (past(a)) {
+            verwacht.emplace();
+            for (uint64_t j = 0; j < a.aantal && verwacht->size() < 65; ++j) {
+                const uint32_t w = waarde(basis + a.offset + j * breedte, breedte, klein);
+                if (w >= 8 && w <= 1 << 30 && std::find(verwacht->begin(), verwacht->end(), w) == verwacht->end())
+                    verwacht->push_back(w);
+            }
+        }
+        ASSERT_EQ(eerste_verschillende(g, v, a, klein), verwacht) << i;
+
+        std::optional<uint64_t> som;
+        if (past(a) && past(c)) {
+            som = 0;
+            for (uint64_t j = 0; j < std::min(a.aantal, c.aantal); ++j)
+                som = std::max(*som, uint64_t{waarde(basis + a.offset + j * a.breedte, a.breedte, klein)} +
+                                         waarde(basis + c.offset + j * c.breedte, c.breedte, klein));
+        }
+        ASSERT_EQ(grootste_som(g, v, a, c, klein), som) << i;
+    }
+}
+
+TEST(Lijstgeheugen, EenOnleesbaarStukAlsBijHetLezenVanDeLijst) {
+    // A source of the values 8, 9, 10 ... whose unit at 1 MiB cannot be read. A list over it gives
+    // nothing; one 256 KiB before it gives its values, as its own read would, though the larger
+    // piece the memory reads first for the lists after it holds the unit.
+    class Gat final : public BronBestand {
+    public:
+        tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override {
+            if (pos < 1048576 + 4096 && pos + buf.size() > 1048576) return tl::unexpected(platform::fout_van_code(5));
+            for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<uint8_t>((8 + (pos + i) / 4) >> (8 * ((pos + i) % 4)));
+            return buf.size();
+        }
+    };
+    Bron bron = bron_uit(std::make_shared<Gat>(), 2 * 1048576, "gat");
+    Lijstgeheugen g = lijstgeheugen(8, 1 << 30, 65);
+    auto v = venster_op(bron, 0);
+    const uint64_t voor = 1048576 - 256 * 1024 + 100;
+    EXPECT_EQ(eerste_verschillende(g, v, {1048576 - 400, 200, 4}, KLEIN_EIND), std::nullopt);
+    EXPECT_EQ(grootste_som(g, v, {0, 100, 4}, {1048576 - 400, 200, 4}, KLEIN_EIND), std::nullopt);
+    const auto waarden = eerste_verschillende(g, v, {voor, 200, 4}, KLEIN_EIND);
+    ASSERT_TRUE(waarden);
+    EXPECT_EQ(waarden->size(), 65u);
+    EXPECT_EQ(waarden->front(), 8 + voor / 4);
+    EXPECT_EQ(grootste_som(g, v, {voor, 200, 4}, {0, 100, 4}, KLEIN_EIND), 8 + voor / 4 + 99 + 8 + 99);
 }

@@ -418,13 +418,15 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
     } else if (vorm.starts_with("tiff")) {
         // An IFD naming a pair of strip lists and 17 SubIFD lists of 100,000 values each, lists
         // that lie over the blocks after it; its next IFD is the next block's. What makes each hit
-        // no file: an entry whose data end past the source, before or after the lists, or a next
-        // IFD past the source.
+        // no file: an entry whose data end past the source, before or after the lists, a next IFD
+        // past the source, a strip past 1 GiB (seen only once both lists are read), or a SubIFD,
+        // taken on from the lists, whose one entry claims 2 GiB.
         auto u16 = [&](size_t op, uint16_t w) { zet(op, {uint8_t(w), uint8_t(w >> 8)}); };
         auto u32 = [&](size_t op, uint32_t w) { zet(op, {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}); };
         zet(0, {'I', 'I', 0x2A, 0});
         u32(4, 8);
-        std::vector<std::array<uint32_t, 4>> ingangen{{273, 4, 100000, 4096}, {279, 4, 100000, 8192}};
+        std::vector<std::array<uint32_t, 4>> ingangen;
+        if (vorm != "tiff subifd ver") ingangen = {{273, 4, 100000, 4096}, {279, 4, 100000, 8192}};
         const std::array<uint32_t, 4> ver{305, 1, 900000000, 16};
         if (vorm == "tiff") ingangen.push_back(ver);
         for (uint32_t k = 0; k < 17; ++k) ingangen.push_back({330, 4, 100000, 12288 + 512 * k});
@@ -437,6 +439,12 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
             u32(18 + 12 * i, ingangen[i][3]);
         }
         u32(10 + 12 * ingangen.size(), vorm == "tiff volgende ver" ? 900000000 : 520);
+        if (vorm == "tiff strook ver") u32(500, 0xF0000000);
+        if (vorm == "tiff subifd ver") {
+            u32(508, 512 + 400);  // the block's last new value, so the SubIFD visited first
+            zet(400, {1, 0, 49, 1, 1, 0});  // one entry: tag 305, type 1,
+            u32(406, 0x7FFFFFFF);           // 2 GiB of bytes
+        }
     }
     return b;
 }
@@ -465,7 +473,7 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
     // 16 MiB of one such block: the walk reads the source about once, not once per hit.
     const uint64_t lengte = 16 * 1048576;
     for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip", "tiff", "tiff ver achteraan", "tiff volgende ver",
-                                  "jpeg herstart", "gif subblokjes"}) {
+                                  "jpeg herstart", "gif subblokjes", "tiff strook ver", "tiff subifd ver"}) {
         SCOPED_TRACE(vorm);
         auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
         Bron bron = bron_uit(bestand, lengte, "vijandig");
@@ -547,6 +555,9 @@ TEST(DiepeScan, ReadsInPiecesOnSeveralThreadsGiveTheWalkOfOne) {
                 EXPECT_GT(een.size(), 5u);
             }
             EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok;
+            // Out of the system's cache the helpers' reads come in one stream: the same walk.
+            hulp::uit_de_cache(hulp::fixture("geplant.img"));
+            EXPECT_EQ(een, walk_met(bron, blok, nullptr, 3)) << bron.begin << " " << blok << " koud";
         }
 
     const uint64_t mib = 1048576;

@@ -52,6 +52,26 @@ TEST(LijstRegel, VasteKolommenEnStuurtekensOntsmet) {
     EXPECT_EQ(nvcli::lijst_regel(v), "   7 Snel Deels  25%     123456 \\\\a\\u{202e}cod.exe\\u{2066}\\u{2069}\\u{202a} onvolledig (stukken ontbreken)");
 }
 
+TEST(LijstRegel, GetallenInHunKolomOokAlsZeBredZijn) {
+    struct Geval {
+        uint32_t id;
+        uint8_t intact;
+        uint64_t grootte;
+    };
+    for (const Geval& g : {Geval{0, 0, 0}, Geval{9999, 100, 9999999999}, Geval{10000, 255, 10000000000},
+                           Geval{UINT32_MAX, 7, UINT64_MAX}, Geval{42, 10, 1}}) {
+        kern::Vondst v;
+        v.id = g.id;
+        v.intact = g.intact;
+        v.grootte = g.grootte;
+        v.staat = kern::Staat::Goed;
+        v.herkomst = kern::Herkomst::Bestaand;
+        v.map = "\\m";
+        v.naam = "n";
+        EXPECT_EQ(nvcli::lijst_regel(v), fmt::format("{:>4} Bestaand Goed {:>3}% {:>10} \\m\\n ", g.id, g.intact, g.grootte));
+    }
+}
+
 TEST(DrukVoortgang, AlleenMetRecordsOfBijDuizend) {
     std::vector<kern::Vondst> lijst;
     testing::internal::CaptureStderr();

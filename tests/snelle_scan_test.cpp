@@ -2,6 +2,7 @@
 // bitmap and the first bytes, and byte patches where no tool makes the condition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -449,9 +450,12 @@ std::string volledig(const kern::Vondst& v) {
                        v.plek ? std::to_string(*v.plek) : "-", inhoud);
 }
 
-// The batches of the file table are parsed on several threads and taken over in order: the results
-// and the reports are those of one reader taking them one after another, on a file table of several
-// batches with folders, deleted folders, files in and out of their records, and files in use.
+// The batches of the file table are parsed on several threads and taken over in order, and first
+// clusters are read while the walk runs: the results and the reports are those of one thread doing
+// everything one after another, on a file table of several batches with folders, deleted folders,
+// files in and out of their records, files in use, and deleted files whose first bytes fit their
+// type, do not fit it, or are zeros. Each way runs with the image in the system's cache (the batches
+// read side by side) and out of it (reads that wait for the disk go in turn).
 TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
     NTFS_VEREIST();
     hulp::TijdelijkeMap map;
@@ -460,31 +464,52 @@ TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
         map.pad, "lezers",
         {"for d in $(seq 1 8); do mkdir -p map$d/diep; for i in $(seq 1 280); do head -c $(( (i * 7919 + d) % 2500 + 1 )) "
          "/dev/urandom > map$d/b$i.dat; done; echo $d > map$d/diep/x.txt; done",
-         "for d in $(seq 1 8); do rm map$d/b*[13579].dat; done; rm -r map3 map7"},
+         "for d in $(seq 1 8); do for i in $(seq 1 30); do n=$(( (i * 4099 + d) % 20000 + 5000 )); case $(( i % 3 )) in "
+         "0) { printf '\\xff\\xd8\\xff\\xe0'; head -c $n /dev/urandom; } > map$d/f$i.jpg ;; "
+         "1) { printf 'PK\\x03\\x04'; head -c $n /dev/urandom; } > map$d/f$i.jpg ;; "
+         "2) head -c $n /dev/zero > map$d/f$i.bin ;; esac; done; done",
+         "for d in $(seq 1 8); do rm map$d/b*[13579].dat map$d/f*[13579].*; done; rm -r map3 map7"},
         96, "", "-s 4096");
     auto bron = ntfs_hulp::open_beeld(beeld);
     auto volume = kern::ntfs_open(bron);
     ASSERT_TRUE(volume) << volume.error();
     for (bool ook_bestaand : {false, true}) {
         std::atomic<bool> stop{false};
-        auto loop = [&](unsigned lezers, std::vector<std::string>& meldingen) {
+        auto loop = [&](kern::SnelleScanDraden draden, bool koud, std::vector<std::string>& meldingen) {
+            if (koud) {
+                hulp::uit_de_cache(beeld);
+                EXPECT_FALSE(kern::klaar_om_te_lezen(bron, 0, bron.lengte));
+            }
             std::vector<std::string> uit;
             for (const auto& v : kern::snelle_scan(*volume, bron, ook_bestaand, stop,
                                                     [&](kern::Voortgang p, std::vector<kern::Vondst>) {
                                                         meldingen.push_back(fmt::format("{} {} {} {}", p.fase, p.promille,
                                                                                         p.gevonden, p.tekst));
                                                     },
-                                                    lezers))
+                                                    draden))
                 uit.push_back(volledig(v));
             return uit;
         };
-        std::vector<std::string> een_meldingen, acht_meldingen;
-        auto een = loop(1, een_meldingen);
-        auto acht = loop(8, acht_meldingen);
+        std::vector<std::string> een_meldingen;
+        auto een = loop({.lezers = 1, .kijkers = 1, .vooraf = false}, false, een_meldingen);
         EXPECT_GT(een.size(), 1100u);
         EXPECT_EQ(een_meldingen.size(), 3u);
-        EXPECT_EQ(een, acht) << ook_bestaand;
-        EXPECT_EQ(een_meldingen, acht_meldingen);
+        // The content check has each of its verdicts here, or the comparison would not hold them.
+        for (std::string opm : {"|inhoud is nullen (gewist)|", "|inhoud overschreven (begin past niet bij de soort)|"})
+            EXPECT_TRUE(std::any_of(een.begin(), een.end(), [&](const std::string& r) { return r.find(opm) != r.npos; }))
+                << opm;
+        EXPECT_TRUE(std::any_of(een.begin(), een.end(), [](const std::string& r) { return r.find("|jpg||") != r.npos; }));
+        for (kern::SnelleScanDraden draden : {kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = true},
+                                              kern::SnelleScanDraden{.lezers = 3, .kijkers = 2, .vooraf = true},
+                                              kern::SnelleScanDraden{.lezers = 1, .kijkers = 1, .vooraf = true},
+                                              kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = false}}) {
+            for (bool koud : {false, true}) {
+                std::vector<std::string> meldingen;
+                EXPECT_EQ(een, loop(draden, koud, meldingen))
+                    << ook_bestaand << " " << draden.lezers << " " << draden.kijkers << " " << draden.vooraf << " " << koud;
+                EXPECT_EQ(een_meldingen, meldingen);
+            }
+        }
     }
 }
 

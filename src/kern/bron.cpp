@@ -40,6 +40,10 @@ tl::expected<size_t, OsFout> PlatformBestand::lees(uint64_t pos, std::span<uint8
     return platform::lees_vol_over_gaten(bestand_, pos, buf.data(), buf.size());
 }
 
+bool PlatformBestand::klaar_om_te_lezen(uint64_t pos, uint64_t lengte) const {
+    return platform::staat_in_cache(bestand_, pos, lengte);
+}
+
 tl::expected<size_t, OsFout> GeheugenBestand::lees(uint64_t pos, std::span<uint8_t> buf) {
     if (pos >= data_.size()) return size_t{0};
     size_t n = std::min<uint64_t>(buf.size(), data_.size() - pos);
@@ -155,6 +159,12 @@ tl::expected<size_t, OsFout> lees_op(const Bron& bron, uint64_t offset, std::spa
     size_t gekopieerd = static_cast<size_t>(std::min(bruikbaar, n));
     std::memcpy(buffer.data(), breed.data() + voor, gekopieerd);
     return gekopieerd;
+}
+
+bool klaar_om_te_lezen(const Bron& bron, uint64_t offset, uint64_t lengte) {
+    if (offset >= bron.lengte) return true;  // reads nothing
+    const uint64_t n = std::min(lengte, bron.lengte - offset);
+    return bron.bestand->klaar_om_te_lezen(bron.begin + offset, n);
 }
 
 GatenLezing lees_met_gaten(const Bron& bron, uint64_t offset, std::span<uint8_t> buffer) {

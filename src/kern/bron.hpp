@@ -31,6 +31,9 @@ public:
     // Whether reads must wait for each other: not for a file read at explicit positions, so that
     // the scans can keep several reads in flight.
     virtual bool met_slot() const { return true; }
+    // Whether the bytes [pos, pos + lengte) can be read without waiting for a device (a cache holds
+    // them); false when this kind of file cannot tell.
+    virtual bool klaar_om_te_lezen(uint64_t /*pos*/, uint64_t /*lengte*/) const { return false; }
     std::mutex slot;
 };
 
@@ -39,6 +42,7 @@ public:
     explicit PlatformBestand(platform::Bestand bestand) : bestand_(std::move(bestand)) {}
     tl::expected<size_t, OsFout> lees(uint64_t pos, std::span<uint8_t> buf) override;
     bool met_slot() const override { return false; }
+    bool klaar_om_te_lezen(uint64_t pos, uint64_t lengte) const override;
     const platform::Bestand& handvat() const { return bestand_; }
 
 private:
@@ -81,6 +85,11 @@ Bron bron_uit(std::shared_ptr<BronBestand> bestand, uint64_t lengte, std::string
 Bron bron_venster(const Bron& bron, uint64_t begin, uint64_t lengte);
 
 tl::expected<size_t, OsFout> lees_op(const Bron& bron, uint64_t offset, std::span<uint8_t> buffer);
+
+// Whether lees_op of these bytes would find them all in the system's cache, asked without a read:
+// several threads may take such bytes at once, while reads that wait for the device are better made
+// one after another, in order, so that the device sees one stream it can read ahead of.
+bool klaar_om_te_lezen(const Bron& bron, uint64_t offset, uint64_t lengte);
 
 struct GatenLezing {
     uint64_t gedekt = 0;

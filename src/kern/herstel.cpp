@@ -241,8 +241,8 @@ tl::expected<void, OsFout> kopieer_inhoud(const std::string& van, const platform
 }  // namespace
 
 std::span<uint8_t> Werkbuffer::ruw(size_t n) {
-    if (n > buffer_.size()) buffer_ = platform::UitgelijndeBuffer(n);
-    return buffer_.span().first(n);
+    if (!buffer_ || n > buffer_->size()) buffer_.emplace(n);
+    return buffer_->span().first(n);
 }
 
 std::span<uint8_t> Werkbuffer::nullen(size_t n) {

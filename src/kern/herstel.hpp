@@ -52,7 +52,7 @@ public:
     std::span<uint8_t> ruw(size_t n);
 
 private:
-    platform::UitgelijndeBuffer buffer_{0};
+    std::optional<platform::UitgelijndeBuffer> buffer_;  // none until the first use
 };
 
 // The data of the result, up to limiet bytes, in chunks to put. Messages: "Geen bron", "Dit is een
@@ -153,16 +153,16 @@ std::variant<HerstelPlek, HerstelUitslag> neem_plek(const Vondst& vondst, Doelma
 HerstelUitslag vul_plek(const std::optional<Bron>& bron, const Vondst& vondst, HerstelPlek plek,
                         Werkbuffer* lezen = nullptr, Werkbuffer* schrijven = nullptr);
 
-// Writers of a restore job: the files of a job are mostly small, so their time goes to system calls
-// that wait on the file system rather than on a core, and several in flight hide that wait.
+// Writers of a restore job at most. Small files are written faster than their names can be claimed
+// in order, and then one or two writers are kept busy; large files or a slow source bring in the rest.
 inline constexpr unsigned HERSTEL_SCHRIJVERS = 8;
 
 // Restores the results of lijst below doelmap as herstel_naar_map of each in list order, sharing one
 // VrijeNamen, would: the same names, bytes, holes, times and messages. The names are claimed in list
 // order on the calling thread; the bytes are read and written on `schrijvers` threads. verder(i) is
 // asked before result i is begun and klaar(i, uitslag) told of each result in list order, both on the
-// calling thread. When verder says no, no later result is begun and the begun ones are finished and
-// told. Gives the number of results told.
+// calling thread. When verder says no, no later result is begun and the begun ones (those being
+// written and a short queue, at most 64 MiB of it) are finished and told. Gives the number told.
 size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lijst, const std::string& doelmap,
                     bool structuur, unsigned schrijvers, const std::function<bool(size_t)>& verder,
                     const std::function<void(size_t, const HerstelUitslag&)>& klaar);

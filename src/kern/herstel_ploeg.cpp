@@ -44,7 +44,7 @@ struct Ploeg {
     std::exception_ptr fout;
 
     bool ruimte() const { return wachtrij.size() < rij_max && (wachtrij.empty() || rij_bytes < RIJ_BYTES); }
-    // The caller is woken once the queue has half emptied, and for every file after that.
+    // The caller, waiting for room, is woken once the queue has half emptied, and for every file after that.
     bool half_leeg() const { return wachtrij.size() <= rij_max / 2 || rij_bytes <= RIJ_BYTES / 2; }
     static uint64_t gewicht(const Vondst& v) { return std::min<uint64_t>(v.grootte, RIJ_BYTES); }
 };
@@ -61,6 +61,7 @@ void schrijver(Ploeg& ploeg, const std::optional<Bron>& bron) {
         Taak taak = std::move(ploeg.wachtrij.front());
         ploeg.wachtrij.pop_front();
         ploeg.rij_bytes -= Ploeg::gewicht(*taak.vondst);
+        if (ploeg.half_leeg()) ploeg.af_er_is.notify_one();
         slot.unlock();
         HerstelUitslag uitslag = tl::unexpected(std::string());
         std::exception_ptr fout;
@@ -138,18 +139,22 @@ size_t herstel_alle(const std::optional<Bron>& bron, std::span<const Vondst> lij
             } else {
                 ploeg.wachtrij.push_back(Taak{nr, &lijst[nr], std::get<HerstelPlek>(std::move(plek))});
                 ploeg.rij_bytes += Ploeg::gewicht(lijst[nr]);
-                // A sleeping writer is woken only when the awake ones have more queued than they
-                // can take next: small files, claimed slower than they are written, keep one or
-                // two writers busy instead of waking every writer for every file.
-                if (ploeg.slapend > 0 && ploeg.wachtrij.size() > ploeg.schrijvers - ploeg.slapend) ploeg.werk_er_is.notify_one();
+                // A writer is woken here only when none is awake: small files, claimed slower than
+                // one writer writes them, keep one writer busy instead of waking every writer for
+                // every file. More are woken below when the queue fills.
+                if (ploeg.slapend == ploeg.schrijvers) ploeg.werk_er_is.notify_one();
             }
             continue;
         }
         const bool alles_af = ploeg.af.size() == begonnen - verteld;
         if ((gestopt || begonnen == aantal) && alles_af && (verteld == begonnen || ploeg.fout)) break;
-        // No more claims for now while the queue has room (the end, a stop, or a large file holding
-        // the window): what is queued must not wait behind an awake writer busy with a large file.
-        if (ploeg.ruimte() && !ploeg.wachtrij.empty() && ploeg.slapend > 0) ploeg.werk_er_is.notify_all();
+        if (ploeg.slapend > 0 && !ploeg.wachtrij.empty()) {
+            // A full queue: the awake writers fall behind, one more joins them. Room but no claim
+            // (the end, a stop, a large file holding the window): what is queued must not wait
+            // behind a writer busy with a large file.
+            if (!ploeg.ruimte()) ploeg.werk_er_is.notify_one();
+            else ploeg.werk_er_is.notify_all();
+        }
         ploeg.af_er_is.wait(slot);
     }
     slot.unlock();

@@ -74,12 +74,21 @@ std::optional<std::vector<uint8_t>> lees_bitmap(const NtfsVolume& volume, const 
 // Whether cluster c is in use: a set bit, a number at or past clusters, or a byte beyond the bitmap.
 bool cluster_bezet(const NtfsVolume& volume, uint64_t cluster);
 
+// How the quick scan spreads its reads over threads of its own. The outcome is that of one walk
+// whatever the choice; the choice is there so that this can be compared.
+struct SnelleScanDraden {
+    unsigned lezers = 0;   // read and parse batches of the file table: 0 = the machine's cores, at most 8
+    unsigned kijkers = 0;  // read first clusters for the content check: 0 = 32
+    bool vooraf = true;    // first clusters are read while the walk still runs, not only after it
+};
+
 // Every deleted file the file table still describes (and, with ook_bestaand, those in use), in
 // record order, judged against the bitmap. Progress goes to melder with empty batches; the results
 // are only returned. A set stop flag ends the walk at the next batch; what was found is still judged.
-// The batches are read and parsed by `lezers` threads (0: as many as the machine's cores, at most 8)
-// and taken over in order, so the outcome is that of one walk whatever the number.
+// The batches are read and parsed by several threads and taken over in order, so the outcome is that
+// of one walk whatever the threads.
 std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool ook_bestaand,
-                                const std::atomic<bool>& stop, const ScanMelder& melder, unsigned lezers = 0);
+                                const std::atomic<bool>& stop, const ScanMelder& melder,
+                                const SnelleScanDraden& draden = {});
 
 }  // namespace kern

@@ -5,7 +5,9 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -72,6 +74,18 @@ struct MapInfo {
     bool in_gebruik = false;
 };
 
+// What the first bytes of a deleted file say, read once: the content check's verdict.
+enum class KopOordeel : uint8_t { Ongelezen, Mislukt, Heel, Nullen, PastNiet };
+
+// A first-cluster read asked for during the walk, with what the verdict needs of the file; the
+// verdict is written by the thread that reads it and read once all reading threads have ended.
+struct Kop {
+    uint64_t plek = 0;
+    uint64_t grootte = 0;
+    std::string ext;
+    KopOordeel oordeel = KopOordeel::Ongelezen;
+};
+
 struct Kandidaat {
     std::string naam;
     uint64_t ouder = 0;
@@ -80,6 +94,7 @@ struct Kandidaat {
     int64_t gewijzigd = 0;
     bool heeft_lijst = false;
     bool in_gebruik = false;
+    std::shared_ptr<Kop> kop;  // its first cluster, when that was already asked for
 };
 
 // Counts clusters in use over a range by arithmetic: set bits through a prefix count per block of
@@ -305,26 +320,45 @@ std::vector<Partij> partijen_van(const std::vector<Strook>& stroken, uint64_t to
     return uit;
 }
 
-// Reads every part of the batch that a stretch holds, one read per stretch, and parses the records
-// whose bytes lie wholly in what was read.
-PartijUitkomst verwerk_partij(const Partij& p, const std::vector<Strook>& stroken, const Bron& bron, uint64_t rg,
-                              bool ook_bestaand, std::span<uint8_t> buffer, std::vector<bool>& gelezen) {
+// The part of one stretch that a batch reads: bytes [a, b) of the file table, at `volume` on the volume.
+struct Leesstuk {
+    uint64_t a = 0, b = 0, volume = 0;
+};
+
+std::vector<Leesstuk> leesstukken_van(const Partij& p, const std::vector<Strook>& stroken, uint64_t rg) {
     const uint64_t van = p.klaar * rg, tot = (p.klaar + p.aantal) * rg;
+    std::vector<Leesstuk> uit;
+    for (size_t s = p.strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
+        const Strook& st = stroken[s];
+        const uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
+        uit.push_back({a, b, st.volume + (a - st.bestand)});
+    }
+    return uit;
+}
+
+// Reads every part of the batch that a stretch holds, one read per stretch, and marks the records
+// whose bytes lie wholly in what was read.
+void lees_partij(const Partij& p, const std::vector<Leesstuk>& stukken, const Bron& bron, uint64_t rg,
+                 std::span<uint8_t> buffer, std::vector<bool>& gelezen) {
+    const uint64_t van = p.klaar * rg;
     std::fill(gelezen.begin(), gelezen.end(), false);
     uint64_t gedekt_tot = van;  // the bytes [van, gedekt_tot) were read without a gap
     uint64_t dekking_begin = van;
-    for (size_t s = p.strook; s < stroken.size() && stroken[s].bestand < tot; ++s) {
-        const Strook& st = stroken[s];
-        uint64_t a = std::max(van, st.bestand), b = std::min(tot, st.bestand + st.lengte);
-        auto doel = buffer.subspan(static_cast<size_t>(a - van), static_cast<size_t>(b - a));
-        auto n = lees_op(bron, st.volume + (a - st.bestand), doel);
+    for (const Leesstuk& stuk : stukken) {
+        auto doel = buffer.subspan(static_cast<size_t>(stuk.a - van), static_cast<size_t>(stuk.b - stuk.a));
+        auto n = lees_op(bron, stuk.volume, doel);
         if (!n) std::fill(doel.begin(), doel.end(), 0);
         else if (*n < doel.size()) std::fill(doel.begin() + static_cast<std::ptrdiff_t>(*n), doel.end(), 0);
-        if (a != gedekt_tot) dekking_begin = a;
-        gedekt_tot = b;
-        uint64_t eerste = (dekking_begin - van + rg - 1) / rg, laatste = (b - van) / rg;
+        if (stuk.a != gedekt_tot) dekking_begin = stuk.a;
+        gedekt_tot = stuk.b;
+        uint64_t eerste = (dekking_begin - van + rg - 1) / rg, laatste = (stuk.b - van) / rg;
         for (uint64_t i = eerste; i < laatste; ++i) gelezen[static_cast<size_t>(i)] = true;
     }
+}
+
+// Parses the records of the batch that were read.
+PartijUitkomst ontleed_partij(const Partij& p, uint64_t rg, bool ook_bestaand, std::span<uint8_t> buffer,
+                              const std::vector<bool>& gelezen) {
     PartijUitkomst uit;
     for (uint64_t i = 0; i < p.aantal; ++i) {
         if (!gelezen[static_cast<size_t>(i)]) continue;
@@ -398,14 +432,30 @@ bool beoordeel_verwijderd(Vondst& v, const Attribuut& data, const NtfsVolume& vo
            !cluster_bezet(volume, eerste.lcn);
 }
 
-// The content check on the first bytes read at plek.
-void beoordeel_inhoud(Vondst& v, std::span<const uint8_t> kop) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(v.grootte, kop.size()));
-    if (std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; })) {
+// The content check on the first bytes read at plek, for a file of `grootte` bytes with extension ext.
+KopOordeel oordeel_van_kop(uint64_t grootte, std::string_view ext, std::span<const uint8_t> kop) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(grootte, kop.size()));
+    if (std::all_of(kop.begin(), kop.begin() + static_cast<std::ptrdiff_t>(n), [](uint8_t b) { return b == 0; }))
+        return KopOordeel::Nullen;
+    if (begin_past_bij_soort(ext, kop) == 0) return KopOordeel::PastNiet;
+    return KopOordeel::Heel;
+}
+
+// Reads the first min(cluster size, 4096) bytes at plek and judges them; a failed read is Mislukt.
+KopOordeel lees_kop(const Bron& bron, uint64_t plek, size_t koplengte, uint64_t grootte, std::string_view ext) {
+    alignas(4096) std::array<uint8_t, 4096> opslag{};  // aligned as the page it is read from
+    const std::span<uint8_t> kop = std::span(opslag).first(koplengte);
+    if (!lees_op(bron, plek, kop)) return KopOordeel::Mislukt;
+    return oordeel_van_kop(grootte, ext, kop);
+}
+
+// A failed read leaves the judgement as the bitmap made it.
+void pas_kop_toe(Vondst& v, KopOordeel oordeel) {
+    if (oordeel == KopOordeel::Nullen) {
         v.opm = "inhoud is nullen (gewist)";
         v.staat = Staat::Overschreven;
         v.intact = 0;
-    } else if (begin_past_bij_soort(v.ext, kop) == 0) {
+    } else if (oordeel == KopOordeel::PastNiet) {
         v.opm = "inhoud overschreven (begin past niet bij de soort)";
         v.staat = Staat::Overschreven;
         v.intact = 0;
@@ -428,6 +478,7 @@ void markeer_onvolledig(Vondst& v) {
 struct Nawerk {
     bool lezen = false;      // the content check
     bool onvolledig = false;  // the completeness note, which comes after it
+    std::shared_ptr<Kop> kop;  // the first cluster as read during the walk, if it was
 };
 
 std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezetting, Nawerk& nawerk) {
@@ -490,15 +541,102 @@ std::optional<Vondst> beoordeel(Kandidaat& k, Walk& walk, const Bezetting& bezet
         bool ontbreekt = false;
         nawerk.lezen = beoordeel_verwijderd(v, data, volume, bezetting, walk.bron_grens, ontbreekt);
         nawerk.onvolledig = ontbreekt || is_onvolledig(data, grootte, volume.clustergrootte);
+        nawerk.kop = std::move(k.kop);
     }
     v.inhoud = Stukken{std::move(data.stukken), volume.clustergrootte, grootte, std::min(data.geldig, grootte)};
     return v;
 }
 
+// The first cluster of a candidate whose content check is all but certain to come, asked for while the
+// walk still runs: a deleted file held whole in its own record (no attribute list, so its runs are
+// final), neither compressed nor encrypted, that begins with a cluster the source holds and the
+// bitmap calls free. Its runs are cleared of repeats here, as the judgement would, so the place read
+// is the place the judgement asks for.
+std::shared_ptr<Kop> kop_vooraf(Kandidaat& k, const NtfsVolume& volume, uint64_t grens) {
+    if (!volume.bitmap || k.in_gebruik || k.heeft_lijst || !k.data || !k.data->niet_resident) return nullptr;
+    Attribuut& data = *k.data;
+    if (data.grootte == 0 || (data.vlaggen & 0x0001) || (data.vlaggen & 0x4000)) return nullptr;
+    data.stukken = zonder_herhaling(std::move(data.stukken));
+    if (data.stukken.empty()) return nullptr;
+    const Stuk& eerste = data.stukken.front();
+    if (!eerste.aanwezig || eerste.lcn >= grens || cluster_bezet(volume, eerste.lcn)) return nullptr;
+    auto plek = product(eerste.lcn, volume.clustergrootte);
+    if (!plek) return nullptr;
+    return std::make_shared<Kop>(Kop{*plek, data.grootte, extensie_van(k.naam), KopOordeel::Ongelezen});
+}
+
+// Threads that read first clusters as they are asked for, in the order asked. Each read waits for the
+// device, so many are in flight at once; they overlap the walk's own reads of the file table.
+class Kopkijkers {
+public:
+    Kopkijkers(const Bron& bron, size_t koplengte, unsigned draden) : bron_(bron), koplengte_(koplengte), aantal_(draden) {}
+    Kopkijkers(const Kopkijkers&) = delete;
+    Kopkijkers& operator=(const Kopkijkers&) = delete;
+    ~Kopkijkers() { stop_draden(true); }
+
+    void geef(std::vector<std::shared_ptr<Kop>> koppen) {
+        if (koppen.empty()) return;
+        std::lock_guard slot(slot_);
+        if (dicht_) return;
+        std::move(koppen.begin(), koppen.end(), std::back_inserter(rij_));
+        // Started on the first request: a table without deleted files costs no threads.
+        for (unsigned d = static_cast<unsigned>(draden_.size()); d < aantal_; ++d) draden_.emplace_back([this] { draai(); });
+        gewekt_.notify_all();
+    }
+
+    // No more requests: the queued ones are read, or with `afbreken` left unread, and every thread has
+    // ended when this returns. A failure of a reading thread (out of memory) is thrown here.
+    void sluit(bool afbreken) {
+        stop_draden(afbreken);
+        if (fout_) std::rethrow_exception(fout_);
+    }
+
+private:
+    void stop_draden(bool afbreken) {
+        {
+            std::lock_guard slot(slot_);
+            dicht_ = true;
+            if (afbreken) rij_.clear();
+            gewekt_.notify_all();
+        }
+        draden_.clear();  // joins
+    }
+
+    void draai() {
+        try {
+            for (;;) {
+                std::shared_ptr<Kop> kop;
+                {
+                    std::unique_lock wacht(slot_);
+                    gewekt_.wait(wacht, [&] { return dicht_ || !rij_.empty(); });
+                    if (rij_.empty()) return;
+                    kop = std::move(rij_.front());
+                    rij_.pop_front();
+                }
+                kop->oordeel = lees_kop(bron_, kop->plek, koplengte_, kop->grootte, kop->ext);
+            }
+        } catch (...) {
+            std::lock_guard slot(slot_);
+            if (!fout_) fout_ = std::current_exception();
+            rij_.clear();
+        }
+    }
+
+    const Bron& bron_;
+    const size_t koplengte_;
+    const unsigned aantal_;
+    std::mutex slot_;
+    std::condition_variable gewekt_;
+    std::deque<std::shared_ptr<Kop>> rij_;
+    bool dicht_ = false;
+    std::exception_ptr fout_;
+    std::vector<std::jthread> draden_;
+};
+
 }  // namespace
 
 std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool ook_bestaand,
-                                const std::atomic<bool>& stop, const ScanMelder& melder, unsigned lezers) {
+                                const std::atomic<bool>& stop, const ScanMelder& melder, const SnelleScanDraden& keuze) {
     const uint64_t rg = volume.recordgrootte;
     std::vector<Strook> stroken = stroken_van(volume, bron);
     // The walk covers what the runs really hold, not a stated size that may be near 2^64.
@@ -515,6 +653,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     // this thread takes them over in order and reports after each, as one walk would. The stop flag
     // is read before every batch, by the readers and before each taking over: a batch after the stop
     // is not taken.
+    unsigned lezers = keuze.lezers;
     const auto draden = static_cast<unsigned>(std::min<size_t>(lezers > 0 ? lezers : rekendraden(8), partijen.size()));
     const size_t vooruit = 2 * size_t{draden};
     std::vector<std::optional<PartijUitkomst>> klaarstaand(partijen.size());
@@ -524,6 +663,28 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     bool ophouden = false;  // a reader stopped (stop flag or failure), or the walk ended
     std::exception_ptr fout;
     std::atomic<size_t> volgende{0};
+    // Reads that wait for the device are made one batch after another, in order (a turn passed on
+    // after each batch's reads), so that the device sees one stream, as a copy reads it, and reads
+    // ahead of it; several streams side by side were slower on every disk measured. Batches the
+    // cache holds are read at once by whichever reader has them. The parsing is side by side either way.
+    size_t beurt = 0;  // the first batch whose reads are not done
+    std::vector<char> reads_klaar(partijen.size(), 0);
+    auto wacht_op_beurt = [&](size_t i) {
+        std::unique_lock wacht(slot);
+        gewekt.wait(wacht, [&] { return ophouden || beurt == i; });
+        return !ophouden;
+    };
+    auto geef_beurt_door = [&](size_t i) {
+        std::lock_guard klaar(slot);
+        reads_klaar[i] = 1;
+        while (beurt < partijen.size() && reads_klaar[beurt]) ++beurt;
+        gewekt.notify_all();
+    };
+    const size_t koplengte = static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096));
+    const unsigned kijkers = keuze.kijkers > 0 ? keuze.kijkers : GELIJKTIJDIGE_KOPPEN;
+    std::optional<Kopkijkers> vooraf;
+    bool vooraf_aan = keuze.vooraf;
+    if (vooraf_aan && volume.bitmap) vooraf.emplace(bron, koplengte, kijkers);
     auto lezer = [&] {
         // Page-aligned: the system copies from its cache at full speed only to an address that lies as
         // the page it comes from does.
@@ -537,7 +698,22 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
                     if (ophouden) return;
                 }
                 if (stop.load()) break;
-                auto uitkomst = verwerk_partij(partijen[i], stroken, bron, rg, ook_bestaand, eigen.span(), eigen_gelezen);
+                const auto stukken = leesstukken_van(partijen[i], stroken, rg);
+                const bool in_cache = std::all_of(stukken.begin(), stukken.end(), [&](const Leesstuk& st) {
+                    return klaar_om_te_lezen(bron, st.volume, st.b - st.a);
+                });
+                if (!in_cache && !wacht_op_beurt(i)) return;
+                lees_partij(partijen[i], stukken, bron, rg, eigen.span(), eigen_gelezen);
+                geef_beurt_door(i);
+                auto uitkomst = ontleed_partij(partijen[i], rg, ook_bestaand, eigen.span(), eigen_gelezen);
+                if (vooraf) {
+                    std::vector<std::shared_ptr<Kop>> koppen;
+                    for (Kandidaat& k : uitkomst.kandidaten)
+                        if ((k.kop = kop_vooraf(k, volume, walk.bron_grens))) koppen.push_back(k.kop);
+                    // In the order they lie on the volume, so a disk that seeks for each seeks forward.
+                    std::stable_sort(koppen.begin(), koppen.end(), [](const auto& a, const auto& b) { return a->plek < b->plek; });
+                    vooraf->geef(std::move(koppen));
+                }
                 std::lock_guard klaar(slot);
                 klaarstaand[i] = std::move(uitkomst);
                 gewekt.notify_all();
@@ -581,34 +757,46 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
         gewekt.notify_all();
     }
     if (fout) std::rethrow_exception(fout);
+    // After a stop the reads still queued are left: those the judgement needs it makes itself.
+    if (vooraf) vooraf->sluit(stop.load());
 
     Bezetting bezetting(volume);
     std::vector<Vondst> uit;
     uit.reserve(walk.kandidaten.size());
-    std::vector<std::pair<size_t, bool>> te_lezen;  // result index, incomplete
+    struct TeLezen {
+        size_t index = 0;
+        bool onvolledig = false;
+        std::shared_ptr<Kop> kop;
+    };
+    std::vector<TeLezen> te_lezen;
     for (Kandidaat& k : walk.kandidaten) {
         Nawerk nawerk;
         auto v = beoordeel(k, walk, bezetting, nawerk);
         if (!v) continue;
-        if (nawerk.lezen) te_lezen.emplace_back(uit.size(), nawerk.onvolledig);
+        if (nawerk.lezen) te_lezen.push_back({uit.size(), nawerk.onvolledig, std::move(nawerk.kop)});
         else if (nawerk.onvolledig) markeer_onvolledig(*v);
         uit.push_back(std::move(*v));
     }
-    // The first clusters are read in the order they lie on the volume, not in record order: the same
-    // reads, but a disk that has to seek for each of them seeks forward only.
-    std::stable_sort(te_lezen.begin(), te_lezen.end(),
-                     [&uit](const auto& a, const auto& b) { return *uit[a.first].plek < *uit[b.first].plek; });
-    // Each read waits for the device, so many are made at once: threads take them in that order, and
-    // each judges only its own result.
-    const size_t koplengte = static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096));
-    verdeel(te_lezen.size(), GELIJKTIJDIGE_KOPPEN, [&](size_t j) {
-        const auto& [i, onvolledig] = te_lezen[j];
-        Vondst& v = uit[i];
-        alignas(4096) std::array<uint8_t, 4096> opslag{};  // aligned as the page it is read from
-        const std::span<uint8_t> kop = std::span(opslag).first(koplengte);
-        // A failed read leaves the judgement as the bitmap made it.
-        if (lees_op(bron, *v.plek, kop)) beoordeel_inhoud(v, kop);
-        if (onvolledig) markeer_onvolledig(v);
+    // The content check, then the completeness note. A first cluster read during the walk is not read again.
+    std::vector<TeLezen> nog;
+    for (TeLezen& t : te_lezen) {
+        Vondst& v = uit[t.index];
+        if (t.kop && t.kop->plek == *v.plek && t.kop->oordeel != KopOordeel::Ongelezen) {
+            pas_kop_toe(v, t.kop->oordeel);
+            if (t.onvolledig) markeer_onvolledig(v);
+        } else {
+            nog.push_back(std::move(t));
+        }
+    }
+    // The rest are read in the order they lie on the volume, not in record order: the same reads, but
+    // a disk that has to seek for each of them seeks forward only. Each read waits for the device, so
+    // many are made at once: threads take them in that order, and each judges only its own result.
+    std::stable_sort(nog.begin(), nog.end(),
+                     [&uit](const TeLezen& a, const TeLezen& b) { return *uit[a.index].plek < *uit[b.index].plek; });
+    verdeel(nog.size(), kijkers, [&](size_t j) {
+        Vondst& v = uit[nog[j].index];
+        pas_kop_toe(v, lees_kop(bron, *v.plek, koplengte, v.grootte, v.ext));
+        if (nog[j].onvolledig) markeer_onvolledig(v);
     });
     return uit;
 }

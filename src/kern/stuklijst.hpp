@@ -51,7 +51,23 @@ public:
     private:
         friend class StukLijst;
         Loper(const uint8_t* begin, const uint8_t* eind) : eind_(eind) { lees(begin); }
-        void lees(const uint8_t* plek);
+        // Here, not in the source file: every walk over a file's runs calls it once a run.
+        void lees(const uint8_t* plek) {
+            hier_ = plek;
+            if (plek == eind_) return;
+            const uint8_t kop = *plek++;
+            stuk_.aantal = (kop >> 2) & 0x1F;
+            if (kop & MEER) stuk_.aantal |= lees_getal(plek) << 5;
+            stuk_.aanwezig = kop & AANWEZIG;
+            if (stuk_.aanwezig) {
+                const uint64_t w = lees_getal(plek);
+                lcn_ += (w >> 1) ^ (0 - (w & 1));  // the sign sits in the lowest bit
+                stuk_.lcn = lcn_;
+            } else {
+                stuk_.lcn = kop & MET_LCN ? lees_getal(plek) : 0;
+            }
+            volgende_ = plek;
+        }
 
         const uint8_t* hier_ = nullptr;      // the current run's first byte; eind_ past the last run
         const uint8_t* volgende_ = nullptr;  // the next run's first byte
@@ -81,6 +97,22 @@ public:
     bool operator==(const StukLijst&) const = default;
 
 private:
+    // The flags in a run's first byte; its bits 2 to 6 hold the count's lowest five bits, bit 7 says
+    // that the rest of the count follows.
+    static constexpr uint8_t AANWEZIG = 0x01;
+    static constexpr uint8_t MET_LCN = 0x02;  // a sparse run that names a cluster
+    static constexpr uint8_t MEER = 0x80;
+
+    // Seven bits a byte, lowest first, the top bit set on every byte but the last.
+    static uint64_t lees_getal(const uint8_t*& plek) {
+        uint64_t w = 0;
+        for (unsigned schuif = 0;; schuif += 7) {
+            const uint8_t b = *plek++;
+            w |= static_cast<uint64_t>(b & 0x7F) << schuif;
+            if (!(b & 0x80)) return w;
+        }
+    }
+
     std::vector<uint8_t> bytes_;
     uint64_t aantal_ = 0;
     uint64_t laatste_lcn_ = 0;  // first cluster of the last present run, where the next distance starts

@@ -1,5 +1,5 @@
 #pragma once
-// Text conversions with replacement, through ICU: names on disk are UTF-16LE and may hold unpaired
+// Text conversions with replacement, through ICU (opened on first need): names on disk are UTF-16LE and may hold unpaired
 // surrogates; they become UTF-8 with U+FFFD in place of what cannot be converted.
 #include <cstdint>
 #include <span>

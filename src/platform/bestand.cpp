@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,24 @@ tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint
         gelezen += static_cast<size_t>(n);
     }
     return gelezen;
+}
+
+bool staat_in_cache(const Bestand& bestand, uint64_t pos, uint64_t lengte) {
+    // cachestat(2), Linux 6.5 on; the system headers of this build may predate it.
+    struct Bereik {
+        uint64_t begin, lengte;
+    };
+    struct Stand {
+        uint64_t in_cache, vuil, wordt_geschreven, verdreven, kort_verdreven;
+    };
+    constexpr long CACHESTAT = 451;
+    if (lengte == 0) return true;
+    static const uint64_t pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t van = pos / pagina, tot = (pos + lengte + pagina - 1) / pagina;
+    Bereik bereik{van * pagina, (tot - van) * pagina};
+    Stand stand{};
+    if (::syscall(CACHESTAT, bestand.fd(), &bereik, &stand, 0) != 0) return false;
+    return stand.in_cache >= tot - van;
 }
 
 tl::expected<Bestand, OsFout> dupliceer(const Bestand& bestand) {

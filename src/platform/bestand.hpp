@@ -64,6 +64,10 @@ tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint
 // (the system would make a page of zeros in its cache for every page of the hole and copy it).
 tl::expected<size_t, OsFout> lees_vol_over_gaten(const Bestand& bestand, uint64_t pos, uint8_t* buffer, size_t lengte);
 
+// Whether the system's cache holds every page of [pos, pos + lengte), asked without reading anything;
+// false as well when the system cannot tell.
+bool staat_in_cache(const Bestand& bestand, uint64_t pos, uint64_t lengte);
+
 // CreateFileMapping + MapViewOfFile: the first `lengte` bytes of an open file, read-only and read from
 // the disk only where they are looked at. The pages belong to the file, not to the program's working
 // memory, so a huge file costs only what is read of it. Gone with the object.

@@ -158,6 +158,14 @@ std::string sha256(const fs::path& pad) {
     return uit.uit.substr(0, 64);
 }
 
+void uit_de_cache(const std::filesystem::path& pad) {
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << pad;
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool heeft_programma(const std::string& naam) { return voer_uit({"sh", "-c", "command -v " + naam}).status == 0; }
 
 bool is_root() { return geteuid() == 0; }

@@ -37,6 +37,8 @@ std::vector<uint8_t> lees_bestand(const std::filesystem::path& pad);
 void schrijf_bestand(const std::filesystem::path& pad, const std::vector<uint8_t>& data);
 std::string sha256(const std::filesystem::path& pad);
 bool heeft_programma(const std::string& naam);
+// The file's pages out of the system's cache (written back first), so that the next read waits for the disk.
+void uit_de_cache(const std::filesystem::path& pad);
 
 // Sets (or, with nullptr, removes) an environment variable for the life of the object, then puts the
 // previous value back.

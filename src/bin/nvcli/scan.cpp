@@ -2,8 +2,10 @@
 // on request, restore it.
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -63,9 +65,42 @@ void druk_voortgang(std::vector<kern::Vondst>& lijst, kern::Voortgang voortgang,
     else lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
 }
 
+namespace {
+
+// A number right-aligned in `breedte` columns, as "{:>N}" gives it; by hand because a scan lists tens
+// of thousands of lines, and the general formatter costs more than the rest of a line together.
+void voeg_getal_toe(std::string& uit, uint64_t getal, size_t breedte) {
+    char cijfers[20];
+    const auto [eind, fout] = std::to_chars(std::begin(cijfers), std::end(cijfers), getal);
+    const auto lengte = static_cast<size_t>(eind - cijfers);
+    if (lengte < breedte) uit.append(breedte - lengte, ' ');
+    uit.append(cijfers, lengte);
+}
+
+}  // namespace
+
+void voeg_lijst_regel_toe(std::string& uit, const kern::Vondst& v) {
+    voeg_getal_toe(uit, v.id, 4);
+    uit += ' ';
+    uit += kern::naam_van(v.herkomst);
+    uit += ' ';
+    uit += kern::naam_van(v.staat);
+    uit += ' ';
+    voeg_getal_toe(uit, v.intact, 3);
+    uit += "% ";
+    voeg_getal_toe(uit, v.grootte, 10);
+    uit += ' ';
+    voeg_veilig_veld_toe(uit, v.map);
+    uit += '\\';
+    voeg_veilig_veld_toe(uit, v.naam);
+    uit += ' ';
+    voeg_veilig_veld_toe(uit, v.opm);
+}
+
 std::string lijst_regel(const kern::Vondst& v) {
-    return fmt::format("{:>4} {} {} {:>3}% {:>10} {}\\{} {}", v.id, kern::naam_van(v.herkomst), kern::naam_van(v.staat),
-                       v.intact, v.grootte, veilig_veld(v.map), veilig_veld(v.naam), veilig_veld(v.opm));
+    std::string uit;
+    voeg_lijst_regel_toe(uit, v);
+    return uit;
 }
 
 int scan_vorm(const Argumenten& args) {
@@ -96,7 +131,17 @@ int scan_vorm(const Argumenten& args) {
     fmt::print(stderr, "tijd: {}\n", duur_tekst(std::chrono::steady_clock::now() - begin));
     std::fflush(stderr);
 
-    for (const kern::Vondst& v : lijst) fmt::print("{}\n", lijst_regel(v));
+    // The list in one write: ten thousand results are ten thousand lines.
+    // Its room is taken at once: growing a buffer of megabytes step by step costs more than the lines.
+    size_t ruimte = 0;
+    for (const kern::Vondst& v : lijst) ruimte += 48 + v.map.size() + v.naam.size() + v.opm.size();
+    std::string uitvoer;
+    uitvoer.reserve(ruimte);
+    for (const kern::Vondst& v : lijst) {
+        voeg_lijst_regel_toe(uitvoer, v);
+        uitvoer += '\n';
+    }
+    std::fwrite(uitvoer.data(), 1, uitvoer.size(), stdout);
     std::fflush(stdout);
 
     if (wis_tekst) return wis_stap(args, *wis_tekst, lijst);

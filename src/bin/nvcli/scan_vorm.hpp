@@ -19,6 +19,8 @@ void druk_voortgang(std::vector<kern::Vondst>& lijst, kern::Voortgang voortgang,
 
 // One listing line; map, naam and opm come from the disk and have their control characters escaped.
 std::string lijst_regel(const kern::Vondst& vondst);
+// The same, appended to uit.
+void voeg_lijst_regel_toe(std::string& uit, const kern::Vondst& vondst);
 
 // Stops the run (fatal) when the restore target lies on the storage being scanned.
 void weiger_doel_op_bron(const std::string& bron_argument, const std::string& doelmap);

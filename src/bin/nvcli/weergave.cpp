@@ -1,5 +1,8 @@
 #include "weergave.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "kern/tekst.hpp"
@@ -61,16 +64,26 @@ std::string debug_tekst(std::string_view tekst) {
     return uit + "\"";
 }
 
-std::string veilig_veld(std::string_view tekst) {
+void voeg_veilig_veld_toe(std::string& uit, std::string_view tekst) {
+    // Printable ASCII is valid and drives nothing: as it is (the common case, and a scan prints
+    // three fields for every result).
+    if (std::all_of(tekst.begin(), tekst.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        uit.append(tekst);
+        return;
+    }
     std::string schoon = kern::geldige_utf8(tekst);
-    std::string uit;
     size_t i = 0;
     while (i < schoon.size()) {
         size_t van = i;
         char32_t c = volgend_teken(schoon, i);
-        if (is_stuurteken(c)) uit += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
+        if (is_stuurteken(c)) fmt::format_to(std::back_inserter(uit), "\\u{{{:x}}}", static_cast<uint32_t>(c));
         else voeg_toe(uit, schoon, van, i);
     }
+}
+
+std::string veilig_veld(std::string_view tekst) {
+    std::string uit;
+    voeg_veilig_veld_toe(uit, tekst);
     return uit;
 }
 

@@ -21,6 +21,8 @@ std::string debug_tekst(std::string_view tekst);
 // become \u{..} so that a crafted name cannot drive the terminal or turn a line around; everything
 // else stays as it is.
 std::string veilig_veld(std::string_view tekst);
+// The same, appended to uit.
+void voeg_veilig_veld_toe(std::string& uit, std::string_view tekst);
 
 std::string debug(const kern::Partitie& p);
 std::string debug(uint64_t getal);

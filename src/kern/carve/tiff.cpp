@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kern/carve/herkenners.hpp"
+#include "kern/carve/lijstgeheugen.hpp"
 
 namespace kern {
 
@@ -65,6 +66,51 @@ uint64_t verste_van_ingangen(Bytes ingangen, uint64_t n, bool klein, uint64_t ei
     return einde;
 }
 
+uint64_t lijstbreedte(uint16_t soort) { return soort == 3 ? 2 : 4; }
+
+// The list an entry names outside itself: a count of 1 to 100,000 values that do not fit in the
+// entry's 4 bytes.
+std::optional<Waardelijst> buiten_lijst(Bytes ingang, bool klein) {
+    const uint64_t aantal = klein ? lees_u32_le(ingang, 4) : lees_u32_be(ingang, 4);
+    const uint64_t breedte = lijstbreedte(klein ? lees_u16_le(ingang, 2) : lees_u16_be(ingang, 2));
+    if (aantal == 0 || aantal > GROOTSTE_WAARDEN || aantal * breedte <= 4) return std::nullopt;
+    return Waardelijst{klein ? lees_u32_le(ingang, 8) : lees_u32_be(ingang, 8), aantal, breedte};
+}
+
+// The values of a SubIFD entry that the walk meets. With the run's memory only the first distinct
+// ones in range: the walk passes over a value out of range or taken on before, and takes on no more
+// than GROOTSTE_IFDS in all, so the rest of the list cannot change it.
+std::vector<uint64_t> subifd_waarden(Bytes ingang, bool klein, Leesvenster& v, Lijstgeheugen* lijsten) {
+    const auto lijst = lijsten ? buiten_lijst(ingang, klein) : std::nullopt;
+    if (!lijst) return tiff_waarden(ingang, klein, v);
+    const auto waarden = eerste_verschillende(*lijsten, v, *lijst, klein);
+    return waarden ? std::vector<uint64_t>(waarden->begin(), waarden->end()) : std::vector<uint64_t>{};
+}
+
+// The furthest byte a pair of strip or tile lists names: the largest offset + count over the
+// values both have.
+uint64_t strookeinde(Bytes offsets_ingang, Bytes tellingen_ingang, bool klein, Leesvenster& v, Lijstgeheugen* lijsten) {
+    const auto a = lijsten ? buiten_lijst(offsets_ingang, klein) : std::nullopt;
+    const auto b = lijsten ? buiten_lijst(tellingen_ingang, klein) : std::nullopt;
+    if (a && b) return grootste_som(*lijsten, v, *a, *b, klein).value_or(0);
+    std::vector<uint64_t> offsets, tellingen;
+    if (a || b) {
+        // The other one holds at most two values in its entry (or none): only as many of this
+        // list count, though the whole of it must be there.
+        auto& binnen = a ? tellingen : offsets;
+        binnen = tiff_waarden(a ? tellingen_ingang : offsets_ingang, klein, v);
+        auto buiten = eerste_waarden(*lijsten, v, a ? *a : *b, klein, binnen.size());
+        if (!buiten) return 0;
+        (a ? offsets : tellingen) = std::move(*buiten);
+    } else {
+        offsets = tiff_waarden(offsets_ingang, klein, v);
+        tellingen = tiff_waarden(tellingen_ingang, klein, v);
+    }
+    uint64_t einde = 0;
+    for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i) einde = std::max(einde, offsets[i] + tellingen[i]);
+    return einde;
+}
+
 }  // namespace
 
 std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& v) {
@@ -73,7 +119,7 @@ std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& v
     const uint16_t soort = u16(ingang, 2);
     const uint64_t aantal = u32(ingang, 4);
     if (aantal == 0 || aantal > GROOTSTE_WAARDEN) return {};
-    const uint64_t breedte = soort == 3 ? 2 : 4;
+    const uint64_t breedte = lijstbreedte(soort);
     Bytes bron = ingang.subspan(8, 4);
     if (aantal * breedte > 4) {
         auto buiten = lees_venster(v, u32(ingang, 8), aantal * breedte);
@@ -93,6 +139,14 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     const bool cr_kop = (*kop)[8] == 'C' && (*kop)[9] == 'R';
     auto u16 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u16_le(b, o) : lees_u16_be(b, o); };
     auto u32 = [&](Bytes b, size_t o) -> uint64_t { return klein ? lees_u32_le(b, o) : lees_u32_be(b, o); };
+
+    // What earlier hits of the run learnt of the lists they read (absolute positions).
+    Lijstgeheugen* lijsten = nullptr;
+    if (v.geheugen) {
+        auto& slot = v.geheugen->per_regel["tiff"];
+        if (!slot.has_value()) slot = lijstgeheugen(8, static_cast<uint32_t>(GROOTSTE_OFFSET), GROOTSTE_IFDS);
+        lijsten = &std::any_cast<Lijstgeheugen&>(slot);
+    }
 
     std::vector<uint64_t> stapel{u32(*kop, 4)};
     std::unordered_set<uint64_t> wachtend{stapel.front()};
@@ -178,8 +232,8 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 case 279: case 325: tellingen_ingang = ingang; break;
                 case 330:
                     // Once the stack is full nothing more is taken on, so the list need not be read.
-                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, soort == 3 ? 2 : 4).second)
-                        for (uint64_t f2 : tiff_waarden(ingang, klein, v)) {
+                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, lijstbreedte(soort)).second)
+                        for (uint64_t f2 : subifd_waarden(ingang, klein, v, lijsten)) {
                             if (vol()) break;
                             duw(f2);
                             if (zeker_niets) return std::nullopt;
@@ -199,12 +253,8 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
             std::array<uint8_t, 20> sleutel{};
             std::copy_n(offsets_ingang->begin() + 2, 10, sleutel.begin());
             std::copy_n(tellingen_ingang->begin() + 2, 10, sleutel.begin() + 10);
-            if (gemeten_paren.insert(sleutel).second) {
-                const auto offsets = tiff_waarden(*offsets_ingang, klein, v);
-                const auto tellingen = tiff_waarden(*tellingen_ingang, klein, v);
-                for (size_t i = 0; i < std::min(offsets.size(), tellingen.size()); ++i)
-                    einde = std::max(einde, offsets[i] + tellingen[i]);
-            }
+            if (gemeten_paren.insert(sleutel).second)
+                einde = std::max(einde, strookeinde(*offsets_ingang, *tellingen_ingang, klein, v, lijsten));
         }
         if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
         ++gezien;
