@@ -664,11 +664,12 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     std::exception_ptr fout;
     std::atomic<size_t> volgende{0};
     // Reads that wait for the device are made one batch after another, in order (a turn passed on
-    // after each batch's reads), so that the device sees one stream, as a copy reads it, and reads
-    // ahead of it; several streams side by side were slower on every disk measured. Batches the
-    // cache holds are read at once by whichever reader has them. The parsing is side by side either way.
+    // after each batch's reads), so that the device sees one stream, as a copy reads it, and the
+    // system reads ahead of it: eight streams side by side took half as long again on the disk this
+    // was measured on. Batches the cache holds are read at once by whichever reader has them. The
+    // parsing is side by side either way.
     size_t beurt = 0;  // the first batch whose reads are not done
-    std::vector<char> reads_klaar(partijen.size(), 0);
+    std::vector<char> gelezen_klaar(partijen.size(), 0);
     auto wacht_op_beurt = [&](size_t i) {
         std::unique_lock wacht(slot);
         gewekt.wait(wacht, [&] { return ophouden || beurt == i; });
@@ -676,8 +677,8 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     };
     auto geef_beurt_door = [&](size_t i) {
         std::lock_guard klaar(slot);
-        reads_klaar[i] = 1;
-        while (beurt < partijen.size() && reads_klaar[beurt]) ++beurt;
+        gelezen_klaar[i] = 1;
+        while (beurt < partijen.size() && gelezen_klaar[beurt]) ++beurt;
         gewekt.notify_all();
     };
     const size_t koplengte = static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096));
@@ -757,8 +758,6 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
         gewekt.notify_all();
     }
     if (fout) std::rethrow_exception(fout);
-    // After a stop the reads still queued are left: those the judgement needs it makes itself.
-    if (vooraf) vooraf->sluit(stop.load());
 
     Bezetting bezetting(volume);
     std::vector<Vondst> uit;
@@ -777,6 +776,9 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
         else if (nawerk.onvolledig) markeer_onvolledig(*v);
         uit.push_back(std::move(*v));
     }
+    // The first clusters asked for during the walk went on being read while the bitmap judged. After a
+    // stop the reads still queued are left: those the judgement needs it makes below.
+    if (vooraf) vooraf->sluit(stop.load());
     // The content check, then the completeness note. A first cluster read during the walk is not read again.
     std::vector<TeLezen> nog;
     for (TeLezen& t : te_lezen) {
