@@ -449,6 +449,24 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
     return b;
 }
 
+// `ketens` comment chains side by side, each stepping 512 bytes on through every block to the end
+// of the source; the start of block k leads into chain k modulo `ketens`, so the hits take turns
+// among chains that never meet.
+std::vector<uint8_t> vervlochten(uint8_t ketens) {
+    std::vector<uint8_t> b(512 * ketens, 0);
+    for (size_t k = 0; k < ketens; ++k) {
+        uint8_t* blok = b.data() + 512 * k;
+        const uint16_t sprong = 514 + 4 * k;  // from 4 past the comment's header into the next block's chain k
+        const std::array<uint8_t, 6> kop{0xFF, 0xD8, 0xFF, 0xFE, static_cast<uint8_t>(sprong >> 8), static_cast<uint8_t>(sprong)};
+        std::copy(kop.begin(), kop.end(), blok);
+        for (size_t c = 0; c < ketens; ++c) {
+            const std::array<uint8_t, 4> stap{0xFF, 0xFE, 0x01, 0xFE};  // a comment of 510: the same place a block on
+            std::copy(stap.begin(), stap.end(), blok + 6 + 4 * c);
+        }
+    }
+    return b;
+}
+
 }  // namespace
 
 TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
@@ -464,6 +482,18 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
         EXPECT_LT(bestand->gelezen, 3 * lengte);
         EXPECT_TRUE(u.meldingen.back().first.tekst.empty());  // nothing was refused
     }
+}
+
+TEST(DiepeScan, VervlochtenKetensWordenElkEenKeerGelopen) {
+    // 16 chains side by side: each is walked once, by the first hit that leads into it, not once
+    // for every hit that takes its turn in it. Each walk of a chain reads the source once.
+    const uint64_t lengte = 16 * 1048576;
+    auto bestand = std::make_shared<HerhaaldBestand>(vervlochten(16), lengte, 64 * lengte);
+    Bron bron = bron_uit(bestand, lengte, "vervlochten");
+    auto u = scan(bron, 512);
+    EXPECT_TRUE(u.lijst.empty());
+    EXPECT_LT(bestand->gelezen, (16 + 4) * lengte);
+    EXPECT_TRUE(u.meldingen.back().first.tekst.empty());  // nothing was refused
 }
 
 TEST(DiepeScan, RijenKleineStappenLooptDeKetenInGroteStappen) {
@@ -488,7 +518,7 @@ TEST(DiepeScan, RijenKleineStappenLooptDeKetenInGroteStappen) {
             v.voorraad = Bytes(beeld).subspan(h);  // as the walk hands its bytes to the rule
             ASSERT_FALSE(g.lengte(v)) << h;
         }
-        EXPECT_LT(std::any_cast<Ketting&>(geheugen.per_regel.at(std::string(g.regel))).aantal, lengte / 64);
+        EXPECT_LT(std::any_cast<Ketens&>(geheugen.per_regel.at(std::string(g.regel))).gelopen, lengte / 64);
         for (uint64_t h : {0u, 512u * 4000}) {
             auto v = venster_op(bron, h);
             EXPECT_FALSE(g.lengte(v)) << h;

@@ -6,11 +6,15 @@
 // boxes or frames is walked once, not once per hit.
 #include <algorithm>
 #include <any>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kern/carve/venster.hpp"
 
@@ -83,17 +87,21 @@ inline void loop_verder(Looppad& pad, Leesvenster& venster, uint64_t tot,
 
 namespace kern {
 
-// A remembered chain for walks that may meet it at any step, not only at their first: the marker
-// chain of JPEG files, the blocks and sub-blocks of GIF files. A step is a position with the
+// Remembered chains for walks that may meet one at any step, not only at their first: the marker
+// chains of JPEG files, the blocks and sub-blocks of GIF files. A step is a position with the
 // rule's state there (GIF reads a block type or a sub-block size); from a given step a walk goes
-// the same way whatever hit started it, so a hit whose own walk lands on a step of the chain takes
+// the same way whatever hit started it, so a hit whose own walk lands on a step of a chain takes
 // the rest from the chain. What counts from the hit (a limit on the position, a limit or a
 // condition on the number of marked steps) is worked out from the counts at the step where the
 // hit joined.
 //
-// The chain keeps at most HOOGSTE_STAPPEN steps: beyond that it keeps every second one, then every
-// fourth, and so on, so a hit that joins walks on by itself to the next step kept. A hit never
-// looks back, so the steps behind it are dropped.
+// A hit whose walk meets no chain becomes a chain itself, beside the others: hits that take turns
+// among chains that never meet each join their own. All chains together keep at most
+// HOOGSTE_STAPPEN steps. When they reach it, the steps behind the walk are dropped (a hit never
+// looks back); if that is not enough, every chain keeps only every second step, then every
+// fourth, and so on, so a hit that meets a chain walks on by itself to the next step kept; and if
+// even that is not enough (many short chains), the run forgets them all. A chain with no step left
+// is dropped.
 struct Ketting {
     struct Stap {
         uint64_t plek = 0;        // absolute
@@ -101,16 +109,99 @@ struct Ketting {
         uint64_t merken = 0;      // marked steps of the chain before it
         uint8_t toestand = 0;
     };
-    std::deque<Stap> stappen;  // increasing by plek (a chain steps forward every time)
-    unsigned dunning = 0;      // only steps whose volgnummer is a multiple of 2^dunning are kept
-    uint64_t aantal = 0;       // steps walked
-    uint64_t merken = 0;       // marked steps walked, the last one (when it ended the walk) included
+    std::vector<Stap> stappen;  // a hit's own walk keeps its steps here until it joins a chain or becomes one
+    unsigned dunning = 0;       // of those: only steps whose volgnummer is a multiple of 2^dunning
+    uint64_t aantal = 0;        // steps walked
+    uint64_t merken = 0;        // marked steps walked, the last one (when it ended the walk) included
     Looppad::Afloop afloop = Looppad::Afloop::Open;
-    uint64_t verder = 0;       // absolute: the next step, or past the end of the file once Klaar
-    uint8_t toestand = 0;      // of the next step
-    uint8_t uitgang = 0;       // the rule's word for how a finished walk ended
+    uint64_t verder = 0;        // absolute: the next step, or past the end of the file once Klaar
+    uint8_t toestand = 0;       // of the next step
+    uint8_t uitgang = 0;        // the rule's word for how a finished walk ended
+    size_t bewaard = 0;         // steps of it that the run's Ketens keep
+    static constexpr size_t HOOGSTE_STAPPEN = 1 << 17;
+};
+
+// The steps the chains of a run keep, by position and state: an open table probed in a line,
+// never more than half full. Steps only go many at once (see `houd`), so the table is then built
+// anew. A bit field beside it tells most positions where no step is kept without a look in the
+// table, which is large and would mostly miss the cache.
+class Kettingstappen {
+public:
+    struct Stap {
+        uint64_t plek = GEEN;  // absolute; GEEN: an empty slot
+        uint64_t keten = 0;    // which chain
+        uint64_t volgnummer = 0;
+        uint64_t merken = 0;
+        uint8_t toestand = 0;
+    };
+    size_t size() const { return bezet_; }
+
+    const Stap* vind(uint64_t plek, uint8_t toestand) const {
+        const uint64_t m = meng(plek, toestand);
+        if (zeef_.empty() || (zeef_[m >> (64 - ZEEF_BITS) >> 6] >> (m >> (64 - ZEEF_BITS) & 63) & 1) == 0) return nullptr;
+        for (size_t i = m >> (64 - bits_);; i = (i + 1) & (vakken_.size() - 1)) {
+            if (vakken_[i].plek == GEEN) return nullptr;
+            if (vakken_[i].plek == plek && vakken_[i].toestand == toestand) return &vakken_[i];
+        }
+    }
+    // False when a step is kept at that position and state already.
+    bool voeg_toe(const Stap& s) {
+        if (2 * (bezet_ + 1) > vakken_.size()) houd([](const Stap&) { return true; }, [](const Stap&) {}, 2);
+        return plaats(s, true);
+    }
+    // Keeps only the steps for which `houden` holds, in a table `groei` times as large; `weg` hears
+    // of each one that goes.
+    template <class Houden, class Weg>
+    void houd(Houden houden, Weg weg, size_t groei = 1) {
+        std::vector<Stap> blijft;
+        blijft.reserve(bezet_);
+        for (const Stap& s : vakken_) {
+            if (s.plek == GEEN) continue;
+            if (houden(s)) blijft.push_back(s);
+            else weg(s);
+        }
+        const size_t vakken = std::max<size_t>(1024, groei * vakken_.size());
+        vakken_.assign(vakken, Stap{});
+        bits_ = static_cast<unsigned>(std::countr_zero(vakken));
+        bezet_ = 0;
+        zeef_.assign((size_t{1} << ZEEF_BITS) / 64, 0);
+        for (const Stap& s : blijft) plaats(s, false);
+    }
+
+private:
+    static constexpr uint64_t GEEN = UINT64_MAX;  // no position of a source
+    static constexpr unsigned ZEEF_BITS = 21;
+    static uint64_t meng(uint64_t plek, uint8_t toestand) {
+        return (plek ^ (uint64_t{toestand} << 56)) * 0x9E3779B97F4A7C15ULL;
+    }
+    bool plaats(const Stap& s, bool nagaan) {
+        const uint64_t m = meng(s.plek, s.toestand);
+        size_t i = m >> (64 - bits_);
+        for (; vakken_[i].plek != GEEN; i = (i + 1) & (vakken_.size() - 1))
+            if (nagaan && vakken_[i].plek == s.plek && vakken_[i].toestand == s.toestand) return false;
+        vakken_[i] = s;
+        ++bezet_;
+        const uint64_t bit = m >> (64 - ZEEF_BITS);
+        zeef_[bit >> 6] |= uint64_t{1} << (bit & 63);
+        return true;
+    }
+    std::vector<Stap> vakken_;  // a power of two of them, or none
+    unsigned bits_ = 0;
+    size_t bezet_ = 0;
+    std::vector<uint64_t> zeef_;  // a bit per spread of the steps kept
+};
+
+// The chains of one rule that a run remembers, and the steps they keep.
+struct Ketens {
+    Kettingstappen stappen;                        // at most HOOGSTE_STAPPEN
+    std::unordered_map<uint64_t, Ketting> ketens;  // by number; a chain keeps its place
+    uint64_t volgende = 0;                         // number of the next chain
+    std::optional<uint64_t> vorige;                // the chain the last hit went along
+    unsigned dunning = 0;  // only steps whose volgnummer is a multiple of 2^dunning are kept
+    uint64_t verste = 0;   // no step kept lies beyond it
     uint64_t laatste_treffer = 0;
-    static constexpr size_t HOOGSTE_STAPPEN = 1 << 19;
+    uint64_t gelopen = 0;  // steps walked in all, by the hits' own walks and the chains
+    static constexpr size_t HOOGSTE_STAPPEN = 1 << 17;
 };
 
 // A rule whose walk takes many small steps in a row (JPEG's fill bytes and restart markers, GIF's
@@ -147,7 +238,8 @@ struct KettingLoop {
 
 namespace ketting_detail {
 
-inline void onthoud_stap(Ketting& k, uint64_t plek, uint8_t toestand) {
+// Keeps a step of a hit's own walk.
+inline void onthoud_eigen(Ketting& k, uint64_t plek, uint8_t toestand) {
     if (k.aantal % (uint64_t{1} << k.dunning) == 0) {
         if (k.stappen.size() >= Ketting::HOOGSTE_STAPPEN) {
             ++k.dunning;
@@ -158,9 +250,39 @@ inline void onthoud_stap(Ketting& k, uint64_t plek, uint8_t toestand) {
     }
 }
 
-// One step of the chain from where it stands; false when the walk is over.
-template <class StapFn>
-bool stap_verder(Ketting& k, Leesvenster& venster, StapFn& stap) {
+// Drops the kept steps for which `weg` holds, and the chains left without any but `in_gebruik`.
+template <class Weg>
+void vergeet(Ketens& r, std::optional<uint64_t> in_gebruik, Weg weg) {
+    r.stappen.houd([&](const Kettingstappen::Stap& s) { return !weg(s); },
+                   [&](const Kettingstappen::Stap& s) {
+                       auto k = r.ketens.find(s.keten);
+                       if (--k->second.bewaard == 0 && s.keten != in_gebruik) r.ketens.erase(k);
+                   });
+}
+
+// Keeps a step of chain `nummer` of the run (the walk stands at or after `basis`).
+inline void onthoud_in(Ketens& r, uint64_t basis, uint64_t nummer, Ketting& k, const Ketting::Stap& stap) {
+    auto gedund = [&](uint64_t volgnummer) { return volgnummer % (uint64_t{1} << r.dunning) != 0; };
+    if (gedund(stap.volgnummer)) return;
+    if (r.stappen.size() >= Ketens::HOOGSTE_STAPPEN) {
+        // Each of these leaves at most half the room taken, so they happen once per many steps kept.
+        vergeet(r, nummer, [&](const Kettingstappen::Stap& s) { return s.plek < basis; });
+        if (r.stappen.size() >= Ketens::HOOGSTE_STAPPEN / 2) {
+            ++r.dunning;
+            vergeet(r, nummer, [&](const Kettingstappen::Stap& s) { return gedund(s.volgnummer); });
+        }
+        if (r.stappen.size() >= Ketens::HOOGSTE_STAPPEN / 2) vergeet(r, nummer, [](const Kettingstappen::Stap&) { return true; });
+        if (gedund(stap.volgnummer)) return;
+    }
+    if (r.stappen.voeg_toe({stap.plek, nummer, stap.volgnummer, stap.merken, stap.toestand})) {
+        ++k.bewaard;
+        r.verste = std::max(r.verste, stap.plek);
+    }
+}
+
+// One step of a walk from where it stands, handing the step to `onthoud`; false when the walk is over.
+template <class StapFn, class Onthoud>
+bool stap_verder(Ketting& k, Leesvenster& venster, StapFn& stap, Onthoud&& onthoud) {
     const Kettingstap s = stap(k.verder - venster.basis, k.toestand);
     if (s.afloop != Looppad::Afloop::Open) {
         if (s.merk) ++k.merken;
@@ -178,7 +300,7 @@ bool stap_verder(Ketting& k, Leesvenster& venster, StapFn& stap) {
         k.afloop = Looppad::Afloop::Niets;
         return false;
     }
-    onthoud_stap(k, k.verder, k.toestand);
+    onthoud(Ketting::Stap{k.verder, k.aantal, k.merken, k.toestand});
     if (s.merk) ++k.merken;
     ++k.aantal;
     k.verder = *volgende;
@@ -190,9 +312,9 @@ bool stap_verder(Ketting& k, Leesvenster& venster, StapFn& stap) {
 
 // Walks from the hit's first step (`begin`, absolute, in state `toestand`) until the file ends or
 // the position passes `tot` (absolute) or the hit's marked steps reach `merkgrens`; with the run's
-// memory along the chain remembered under `naam`, taking over what it already walked. `eigen` holds
-// the walk when there is no memory. The walk is over for the hit when the chain is no longer Open
-// and its marks, counted from the hit, are at most `merkgrens`; else the hit has no file.
+// memory along the chains remembered under `naam`, taking over what they already walked. `eigen`
+// holds the walk when there is no memory. The walk is over for the hit when the chain is no longer
+// Open and its marks, counted from the hit, are at most `merkgrens`; else the hit has no file.
 template <class StapFn>
 KettingLoop loop_ketting(Ketting& eigen, ZoekGeheugen* geheugen, std::string_view naam, Leesvenster& venster,
                          uint64_t begin, uint8_t toestand, uint64_t tot, uint64_t merkgrens, StapFn stap) {
@@ -204,37 +326,54 @@ KettingLoop loop_ketting(Ketting& eigen, ZoekGeheugen* geheugen, std::string_vie
     eigen.verder = begin;
     eigen.toestand = toestand;
     if (!geheugen) {
-        while (open_voor(eigen, eigen.merken) && stap_verder(eigen, venster, stap)) {}
+        while (open_voor(eigen, eigen.merken) && stap_verder(eigen, venster, stap, [](const Ketting::Stap&) {})) {}
         return {&eigen, 0, 0};
     }
     auto& slot = geheugen->per_regel[std::string(naam)];
-    if (!slot.has_value()) slot = Ketting{};
-    auto& oud = std::any_cast<Ketting&>(slot);
+    if (!slot.has_value()) slot = Ketens{};
+    auto& run = std::any_cast<Ketens&>(slot);
     const uint64_t basis = venster.basis;
-    if (basis < oud.laatste_treffer) oud = Ketting{};
-    oud.laatste_treffer = basis;
-    while (!oud.stappen.empty() && oud.stappen.front().plek < basis) oud.stappen.pop_front();  // behind the walk
+    if (basis < run.laatste_treffer) run = Ketens{};
+    run.laatste_treffer = basis;
+    if (run.vorige) {  // the last hit's chain, if it kept no step
+        if (auto k = run.ketens.find(*run.vorige); k != run.ketens.end() && k->second.bewaard == 0) run.ketens.erase(k);
+        run.vorige.reset();
+    }
 
-    // The hit's own steps, until one of them is a step the chain kept.
-    size_t i = 0;
-    bool zoekend = !oud.stappen.empty();
+    // The hit's own steps, until one of them is a step a chain kept (steps behind the hit, not yet
+    // dropped, it never meets).
+    bool zoekend = run.stappen.size() > 0;
+    auto eigen_stap = [&](const Ketting::Stap& s) {
+        ++run.gelopen;
+        ketting_detail::onthoud_eigen(eigen, s.plek, s.toestand);
+    };
     while (open_voor(eigen, eigen.merken)) {
+        if (zoekend && eigen.verder > run.verste) zoekend = false;
         if (zoekend) {
-            while (i < oud.stappen.size() && oud.stappen[i].plek < eigen.verder) ++i;
-            if (i < oud.stappen.size() && oud.stappen[i].plek == eigen.verder && oud.stappen[i].toestand == eigen.toestand) {
-                KettingLoop loop{&oud, eigen.merken, oud.stappen[i].merken};
-                while (open_voor(oud, loop.merken()) && stap_verder(oud, venster, stap)) {}
+            if (const Kettingstappen::Stap* gekend = run.stappen.vind(eigen.verder, eigen.toestand)) {
+                const uint64_t nummer = gekend->keten;
+                Ketting& keten = run.ketens.at(nummer);
+                KettingLoop loop{&keten, eigen.merken, gekend->merken};
+                run.vorige = nummer;
+                auto keten_stap = [&](const Ketting::Stap& s) {
+                    ++run.gelopen;
+                    ketting_detail::onthoud_in(run, basis, nummer, keten, s);
+                };
+                while (open_voor(keten, loop.merken()) && stap_verder(keten, venster, stap, keten_stap)) {}
                 return loop;
             }
-            zoekend = i < oud.stappen.size();
         }
-        if (!stap_verder(eigen, venster, stap)) break;
+        if (!stap_verder(eigen, venster, stap, eigen_stap)) break;
     }
-    // It met none: its own walk is the chain later hits meet.
-    oud = std::move(eigen);
-    oud.laatste_treffer = basis;
+    // It met none: its own walk is a chain later hits may meet.
+    const uint64_t nummer = run.volgende++;
+    Ketting& nieuw = run.ketens[nummer] = std::move(eigen);
     eigen = Ketting{};
-    return {&oud, 0, 0};
+    const std::vector<Ketting::Stap> stappen = std::move(nieuw.stappen);
+    nieuw.stappen = {};
+    for (const Ketting::Stap& s : stappen) ketting_detail::onthoud_in(run, basis, nummer, nieuw, s);
+    run.vorige = nummer;
+    return {&nieuw, 0, 0};
 }
 
 }  // namespace kern
