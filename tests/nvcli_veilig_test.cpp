@@ -88,6 +88,8 @@ TEST(NvcliVernietig, OnleesbaarAantalPassenEnGeenPaden) {
 }
 
 TEST(NvcliVerboden, DrieRedenen) {
+    hulp::TijdelijkeMap werk;
+    hulp::InMap in_werk(werk.pad);
     auto uit = hulp::voer_uit({nvcli().string(), "verboden", "C:\\Windows\\x", "D:\\", "C:\\Users\\Jan", "E:\\foto.jpg"},
                               {"USERPROFILE=C:\\Users\\Jan"});
     EXPECT_EQ(uit.status, 0);

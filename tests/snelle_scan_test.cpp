@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kern/bytes.hpp"
+#include "kern/partities.hpp"
 #include "ntfs_hulp.hpp"
 
 namespace {
@@ -450,12 +451,48 @@ std::string volledig(const kern::Vondst& v) {
                        v.plek ? std::to_string(*v.plek) : "-", inhoud);
 }
 
-// The batches of the file table are parsed on several threads and taken over in order, and first
-// clusters are read while the walk runs: the results and the reports are those of one thread doing
-// everything one after another, on a file table of several batches with folders, deleted folders,
-// files in and out of their records, files in use, and deleted files whose first bytes fit their
-// type, do not fit it, or are zeros. Each way runs with the image in the system's cache (the batches
-// read side by side) and out of it (reads that wait for the disk go in turn).
+// One quick scan with the given threads, as lines: every result in full and every report.
+struct Uitkomst {
+    std::vector<std::string> vondsten, meldingen;
+};
+
+Uitkomst snel_met(const kern::NtfsVolume& volume, const kern::Bron& bron, bool ook_bestaand, kern::SnelleScanDraden draden) {
+    std::atomic<bool> stop{false};
+    Uitkomst uit;
+    for (const auto& v : kern::snelle_scan(volume, bron, ook_bestaand, stop,
+                                            [&](kern::Voortgang p, std::vector<kern::Vondst>) {
+                                                uit.meldingen.push_back(
+                                                    fmt::format("{} {} {} {}", p.fase, p.promille, p.gevonden, p.tekst));
+                                            },
+                                            draden))
+        uit.vondsten.push_back(volledig(v));
+    return uit;
+}
+
+// Every way of spreading the work over threads gives what one thread doing everything in turn gives
+// (reads side by side or in turn, first clusters during the walk or after it, any number of threads),
+// with the image in the system's cache and out of it (then reads that wait for the disk go in turn).
+void vergelijk_draden(const std::filesystem::path& beeld, const kern::Bron& bron, const kern::NtfsVolume& volume,
+                      bool ook_bestaand, const Uitkomst& een) {
+    for (kern::SnelleScanDraden draden : {kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = true},
+                                          kern::SnelleScanDraden{.lezers = 3, .kijkers = 2, .vooraf = true},
+                                          kern::SnelleScanDraden{.lezers = 1, .kijkers = 1, .vooraf = true},
+                                          kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = false}}) {
+        for (bool koud : {false, true}) {
+            if (koud) hulp::uit_de_cache(beeld);
+            auto veel = snel_met(volume, bron, ook_bestaand, draden);
+            const auto wie = fmt::format("{} {} {} {} {} {}", beeld.filename().string(), ook_bestaand, draden.lezers,
+                                         draden.kijkers, draden.vooraf, koud);
+            EXPECT_EQ(een.vondsten, veel.vondsten) << wie;
+            EXPECT_EQ(een.meldingen, veel.meldingen) << wie;
+        }
+    }
+}
+
+constexpr kern::SnelleScanDraden EEN_DRAAD{.lezers = 1, .kijkers = 1, .vooraf = false};
+
+// On a file table of several batches with folders, deleted folders, files in and out of their records,
+// files in use, and deleted files whose first bytes fit their type, do not fit it, or are zeros.
 TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
     NTFS_VEREIST();
     hulp::TijdelijkeMap map;
@@ -473,42 +510,41 @@ TEST(SnelleScan, ManyReadersGiveTheWalkOfOne) {
     auto bron = ntfs_hulp::open_beeld(beeld);
     auto volume = kern::ntfs_open(bron);
     ASSERT_TRUE(volume) << volume.error();
+    // The image is this test's own: out of the cache it is out of it (a fixture may be read meanwhile).
+    hulp::uit_de_cache(beeld);
+    EXPECT_FALSE(kern::klaar_om_te_lezen(bron, 0, bron.lengte));
     for (bool ook_bestaand : {false, true}) {
-        std::atomic<bool> stop{false};
-        auto loop = [&](kern::SnelleScanDraden draden, bool koud, std::vector<std::string>& meldingen) {
-            if (koud) {
-                hulp::uit_de_cache(beeld);
-                EXPECT_FALSE(kern::klaar_om_te_lezen(bron, 0, bron.lengte));
-            }
-            std::vector<std::string> uit;
-            for (const auto& v : kern::snelle_scan(*volume, bron, ook_bestaand, stop,
-                                                    [&](kern::Voortgang p, std::vector<kern::Vondst>) {
-                                                        meldingen.push_back(fmt::format("{} {} {} {}", p.fase, p.promille,
-                                                                                        p.gevonden, p.tekst));
-                                                    },
-                                                    draden))
-                uit.push_back(volledig(v));
-            return uit;
-        };
-        std::vector<std::string> een_meldingen;
-        auto een = loop({.lezers = 1, .kijkers = 1, .vooraf = false}, false, een_meldingen);
-        EXPECT_GT(een.size(), 1100u);
-        EXPECT_EQ(een_meldingen.size(), 3u);
+        const auto een = snel_met(*volume, bron, ook_bestaand, EEN_DRAAD);
+        EXPECT_GT(een.vondsten.size(), 1100u);
+        EXPECT_EQ(een.meldingen.size(), 3u);
         // The content check has each of its verdicts here, or the comparison would not hold them.
-        for (std::string opm : {"|inhoud is nullen (gewist)|", "|inhoud overschreven (begin past niet bij de soort)|"})
-            EXPECT_TRUE(std::any_of(een.begin(), een.end(), [&](const std::string& r) { return r.find(opm) != r.npos; }))
+        for (std::string opm : {"|inhoud is nullen (gewist)|", "|inhoud overschreven (begin past niet bij de soort)|", "|jpg||"})
+            EXPECT_TRUE(std::any_of(een.vondsten.begin(), een.vondsten.end(),
+                                    [&](const std::string& r) { return r.find(opm) != r.npos; }))
                 << opm;
-        EXPECT_TRUE(std::any_of(een.begin(), een.end(), [](const std::string& r) { return r.find("|jpg||") != r.npos; }));
-        for (kern::SnelleScanDraden draden : {kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = true},
-                                              kern::SnelleScanDraden{.lezers = 3, .kijkers = 2, .vooraf = true},
-                                              kern::SnelleScanDraden{.lezers = 1, .kijkers = 1, .vooraf = true},
-                                              kern::SnelleScanDraden{.lezers = 8, .kijkers = 32, .vooraf = false}}) {
-            for (bool koud : {false, true}) {
-                std::vector<std::string> meldingen;
-                EXPECT_EQ(een, loop(draden, koud, meldingen))
-                    << ook_bestaand << " " << draden.lezers << " " << draden.kijkers << " " << draden.vooraf << " " << koud;
-                EXPECT_EQ(een_meldingen, meldingen);
+        vergelijk_draden(beeld, bron, *volume, ook_bestaand, een);
+    }
+}
+
+// The same on the fixtures' NTFS volumes, bare and in a partition of a disk image.
+TEST(SnelleScan, ManyReadersGiveTheWalkOfOneOnTheFixtures) {
+    for (const char* naam : {"ntfs-gewist.img", "ntfs-brokken.img", "ntfs-klein.img", "ntfs-vol.img", "mbr-ntfs2.img",
+                             "gpt-ntfs2.img"}) {
+        const auto beeld = hulp::fixture(naam);
+        auto schijf = ntfs_hulp::open_beeld(beeld);
+        const auto partities = kern::lees_partities(schijf);
+        ASSERT_FALSE(partities.empty()) << naam;
+        auto ntfs = std::find_if(partities.begin(), partities.end(), [](const kern::Partitie& p) { return p.bestandssysteem == "NTFS"; });
+        ASSERT_NE(ntfs, partities.end()) << naam;
+        const kern::Bron bron = kern::bron_venster(schijf, ntfs->begin, ntfs->lengte);
+        auto volume = kern::ntfs_open(bron);
+        ASSERT_TRUE(volume) << naam << ": " << volume.error();
+        for (bool ook_bestaand : {false, true}) {
+            const auto een = snel_met(*volume, bron, ook_bestaand, EEN_DRAAD);
+            if (ook_bestaand) {
+                EXPECT_FALSE(een.vondsten.empty()) << naam;
             }
+            vergelijk_draden(beeld, bron, *volume, ook_bestaand, een);
         }
     }
 }

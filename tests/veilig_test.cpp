@@ -458,6 +458,9 @@ TEST(Vernietig, Prullenbak) {
 }
 
 TEST(Verboden, DeRegelsMetHunOmgeving) {
+    // Relative spellings are judged in a working folder that no rule protects.
+    hulp::TijdelijkeMap werk;
+    hulp::InMap in_werk(werk.pad);
     const std::string schijf =
         "Een hele schijf kan je hier niet vernietigen; gebruik \"Vrije ruimte wissen\" of formatteer de schijf.";
     const std::string systeem = "Systeembestanden van Windows of programma's worden niet vernietigd.";

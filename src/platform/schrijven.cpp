@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace platform {
 namespace {
 
 constexpr size_t UITLIJNING = 4096;
+constexpr size_t GROTE_PAGINA = 2097152;
 
 // The checked open, with O_NOFOLLOW unless asked to follow a link.
 tl::expected<Bestand, OsFout> open_gewoon(const std::string& pad, int vlaggen, bool volg_link, bool blok_ook) {
@@ -104,9 +106,13 @@ bool is_rechtstreeks(const Bestand& bestand) {
 }
 
 UitgelijndeBuffer::UitgelijndeBuffer(size_t lengte) : lengte_(lengte) {
-    size_t ruimte = lengte == 0 ? UITLIJNING : (lengte + UITLIJNING - 1) / UITLIJNING * UITLIJNING;
-    auto* p = static_cast<uint8_t*>(std::aligned_alloc(UITLIJNING, ruimte));
+    // A buffer of megabytes on the system's large pages: a few page faults to fill it instead of a
+    // thousand, where the system lets a program ask for them.
+    const size_t uitlijning = lengte >= GROTE_PAGINA ? GROTE_PAGINA : UITLIJNING;
+    size_t ruimte = lengte == 0 ? uitlijning : (lengte + uitlijning - 1) / uitlijning * uitlijning;
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(uitlijning, ruimte));
     if (p == nullptr) throw std::bad_alloc();
+    if (uitlijning == GROTE_PAGINA) ::madvise(p, ruimte, MADV_HUGEPAGE);
     std::fill(p, p + ruimte, uint8_t{0});
     data_.reset(p);
 }

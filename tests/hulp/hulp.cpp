@@ -49,6 +49,12 @@ TijdelijkeMap::TijdelijkeMap() {
     }
 }
 
+InMap::InMap(const fs::path& map) : vorige(fs::current_path()) { fs::current_path(map); }
+InMap::~InMap() {
+    std::error_code fout;
+    fs::current_path(vorige, fout);
+}
+
 namespace {
 
 // Mount points at or below `map`, deepest first.

@@ -52,6 +52,17 @@ struct Omgeving {
     std::string vorige;
 };
 
+// Makes `map` the working folder for the life of the object, then goes back. Relative names such as
+// "C:\Windows\x" are files in the working folder here, and a clone below a protected folder
+// (/var, /home ...) must not change what the rules say of them.
+struct InMap {
+    explicit InMap(const std::filesystem::path& map);
+    ~InMap();
+    InMap(const InMap&) = delete;
+    InMap& operator=(const InMap&) = delete;
+    std::filesystem::path vorige;
+};
+
 // Writes text to a file, creating its parent folders.
 void schrijf_tekst(const std::filesystem::path& pad, const std::string& inhoud);
 bool is_root();

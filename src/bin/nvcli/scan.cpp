@@ -131,8 +131,8 @@ int scan_vorm(const Argumenten& args) {
     fmt::print(stderr, "tijd: {}\n", duur_tekst(std::chrono::steady_clock::now() - begin));
     std::fflush(stderr);
 
-    // The list in one write: ten thousand results are ten thousand lines.
-    // Its room is taken at once: growing a buffer of megabytes step by step costs more than the lines.
+    // The list is made in one buffer and written at once; its room is taken first, as growing a buffer
+    // of megabytes step by step cost more than making the lines.
     size_t ruimte = 0;
     for (const kern::Vondst& v : lijst) ruimte += 48 + v.map.size() + v.naam.size() + v.opm.size();
     std::string uitvoer;

@@ -81,17 +81,34 @@ struct Verschillend {
         *it = w;
         volgorde[n++] = w;
     }
-    // Takes the run of values `loop` in g.waarden (nothing may be added to them meanwhile).
+    // Takes the run of values `loop` in g.waarden (nothing may be added to them meanwhile). A run
+    // taken just before holds nothing new: blocks of a repeating stretch share one run.
     void neem_loop(const std::vector<uint32_t>& waarden, uint64_t loop) {
+        if (loop == vorige) return;
+        vorige = loop;
         const uint64_t b = loop_begin(loop);
         for (size_t i = 0; i < loop_lengte(loop) && !vol(); ++i) neem(waarden[b + i]);
     }
-    uint64_t bewaar(std::vector<uint32_t>& waarden) const {
-        const uint64_t b = waarden.size();
-        waarden.insert(waarden.end(), volgorde.begin(), volgorde.begin() + static_cast<long>(n));
-        return loop_van(b, n);
-    }
+    uint64_t vorige = UINT64_MAX;
 };
+
+// Keeps the values as a run, or gives the run that holds the same values already.
+uint64_t bewaar(Lijstgeheugen& g, const Verschillend& uit) {
+    uint64_t h = uit.n;
+    for (size_t i = 0; i < uit.n; ++i) h = meng(h, uit.volgorde[i]);
+    auto [it, nieuw] = g.runs.emplace(h, 0);
+    if (!nieuw) {
+        const uint64_t oud = it->second;
+        if (loop_lengte(oud) == uit.n &&
+            std::equal(uit.volgorde.begin(), uit.volgorde.begin() + static_cast<long>(uit.n),
+                       g.waarden.begin() + static_cast<long>(loop_begin(oud))))
+            return oud;
+    }
+    const uint64_t loop = loop_van(g.waarden.size(), uit.n);
+    g.waarden.insert(g.waarden.end(), uit.volgorde.begin(), uit.volgorde.begin() + static_cast<long>(uit.n));
+    it->second = loop;
+    return loop;
+}
 
 uint32_t lees_waarde(Bytes b, uint64_t o, uint64_t breedte, bool klein) {
     const auto i = static_cast<size_t>(o);
@@ -113,6 +130,7 @@ void ruim_op(Lijstgeheugen& g) {
     leeg(g.verschillend);
     leeg(g.sommen);
     g.waarden.clear();
+    g.runs.clear();
     g.lijsten.clear();
     g.paren.clear();
 }
@@ -177,7 +195,7 @@ uint64_t blok_verschillend(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, ui
         uit.neem_loop(g.waarden, blok_verschillend(g, reeks, niveau - 1, 2 * index, waarde));
         if (!uit.vol()) uit.neem_loop(g.waarden, blok_verschillend(g, reeks, niveau - 1, 2 * index + 1, waarde));
     }
-    const uint64_t loop = uit.bewaar(g.waarden);
+    const uint64_t loop = bewaar(g, uit);
     zet(g.verschillend, reeks, niveau, index, loop);
     return loop;
 }
@@ -240,7 +258,7 @@ std::optional<std::vector<uint32_t>> eerste_verschillende(Lijstgeheugen& g, Lees
             uit.neem(waarde(q));
             return !uit.vol();
         });
-    const uint64_t loop = uit.bewaar(g.waarden);
+    const uint64_t loop = bewaar(g, uit);
     g.lijsten.emplace(sleutel, loop);
     return antwoord(loop);
 }

@@ -78,6 +78,7 @@ struct Lijstgeheugen {
     Bloktabel verschillend;         // per block: where its first distinct values lie in `waarden`
     Bloktabel sommen;               // per block: the largest a + b
     std::vector<uint32_t> waarden;  // the blocks' and lists' first distinct values, one run each
+    std::unordered_map<uint64_t, uint64_t> runs;  // a run by a hash of its values
     // Whole lists answered before, by absolute position.
     std::unordered_map<Lijstsleutel, uint64_t, Hash> lijsten;  // as in `verschillend`
     std::unordered_map<Paarsleutel, uint64_t, Hash> paren;
