@@ -404,6 +404,14 @@ std::vector<uint8_t> vijandig_blok(std::string_view vorm) {
         zet(13, {0x21, 0xF9});
         for (size_t i = 15; i < 511; i += 2) b[i] = 1;
         b[511] = 15;
+    } else if (vorm == "iso afwisselend") {
+        // A file-type box, then a free box to the block after next: the hits take turns between two
+        // chains of boxes that never meet, and no media box ever comes.
+        zet(0, {0, 0, 0, 16, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'});
+        zet(16, {0, 0, 0x03, 0xF0, 'f', 'r', 'e', 'e'});
+    } else if (vorm == "png afwisselend") {
+        // The signature, then a chunk to the block after next's first chunk: two chains that never meet.
+        zet(0, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0x03, 0xF4, 'a', 'b', 'C', 'd'});
     } else if (vorm == "gif") {
         const std::string kop = "GIF89a";
         std::copy(kop.begin(), kop.end(), b.begin());
@@ -473,7 +481,7 @@ TEST(DiepeScan, KetensOverAlleKoppenHeenWordenEenKeerGelopen) {
     // 16 MiB of one such block: the walk reads the source about once, not once per hit.
     const uint64_t lengte = 16 * 1048576;
     for (std::string_view vorm : {"jpeg", "jpeg vulling", "gif", "zip", "tiff", "tiff ver achteraan", "tiff volgende ver",
-                                  "jpeg herstart", "gif subblokjes", "tiff strook ver", "tiff subifd ver"}) {
+                                  "jpeg herstart", "gif subblokjes", "tiff strook ver", "tiff subifd ver", "iso afwisselend", "png afwisselend"}) {
         SCOPED_TRACE(vorm);
         auto bestand = std::make_shared<HerhaaldBestand>(vijandig_blok(vorm), lengte, 8 * lengte);
         Bron bron = bron_uit(bestand, lengte, "vijandig");

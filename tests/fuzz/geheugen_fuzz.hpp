@@ -1,6 +1,6 @@
 #pragma once
 // A length rule that keeps run-wide memory (the end searches of PDF and ZIP, the walks of ISO media,
-// MP3, JPEG and GIF, TIFF's value lists), run at many hits of one input in the walk's order: with the
+// MP3, JPEG, GIF and PNG, TIFF's value lists), run at many hits of one input in the walk's order: with the
 // memory it must answer exactly what it answers from scratch.
 #include <algorithm>
 #include <cstddef>

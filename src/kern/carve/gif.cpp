@@ -24,18 +24,18 @@ constexpr uint8_t SUBBLOK = 1;
 // past the rustpunt. Each size is read as a step of its own would read it.
 Kettingstap subblokken(Leesvenster& v, uint64_t p, uint64_t grens) {
     auto zicht = lees_venster_ruim(v, p, 1);
-    if (!zicht) return {Looppad::Afloop::Niets};
+    if (!zicht) return {Afloop::Niets};
     const uint64_t stop = std::min(volgend_rustpunt(v, p), grens + 1);
     uint64_t begin = p;  // where zicht starts
     uint64_t y = p;      // a sub-block of the run, its size in zicht
     for (;;) {
         const uint8_t grootte = (*zicht)[y - begin];
-        if (grootte == 0) return {Looppad::Afloop::Open, y + 1 - p, BLOKSOORT};
+        if (grootte == 0) return {Afloop::Open, y + 1 - p, BLOKSOORT};
         y += grootte + 1ULL;
-        if (y >= stop) return {Looppad::Afloop::Open, y - p, SUBBLOK};
+        if (y >= stop) return {Afloop::Open, y - p, SUBBLOK};
         if (y - begin >= zicht->size()) {
             zicht = lees_venster_ruim(v, y, 1);
-            if (!zicht) return {Looppad::Afloop::Niets};
+            if (!zicht) return {Afloop::Niets};
             begin = y;
         }
     }
@@ -51,16 +51,16 @@ std::optional<Treffer> gif_lengte(Leesvenster& v) {
     auto stap = [&](uint64_t p, uint8_t toestand) -> Kettingstap {
         if (toestand == SUBBLOK) return subblokken(v, p, GROOTSTE_POSITIE);
         auto b = venster_u8(v, p);
-        if (!b) return {Looppad::Afloop::Niets};
-        if (*b == 0x21) return {Looppad::Afloop::Open, 2, SUBBLOK, true};  // introducer and label
+        if (!b) return {Afloop::Niets};
+        if (*b == 0x21) return {Afloop::Open, 2, SUBBLOK, true};  // introducer and label
         if (*b == 0x2C) {
             auto beschrijving = lees_venster(v, p, 10);
-            if (!beschrijving) return {Looppad::Afloop::Niets};
+            if (!beschrijving) return {Afloop::Niets};
             // the descriptor, its colour table and the code-size byte
-            return {Looppad::Afloop::Open, 10 + kleurtabel((*beschrijving)[9]) + 1, SUBBLOK, true};
+            return {Afloop::Open, 10 + kleurtabel((*beschrijving)[9]) + 1, SUBBLOK, true};
         }
-        if (*b == 0x3B) return {Looppad::Afloop::Klaar, 1, 0, true};  // the trailer
-        return {Looppad::Afloop::Niets};
+        if (*b == 0x3B) return {Afloop::Klaar, 1, 0, true};  // the trailer
+        return {Afloop::Niets};
     };
     // Past the limit no block can end the file: a sub-block chain that gets there is given up at
     // once, so a crafted chain of small sub-blocks does not read all of the source. basis + limit
@@ -69,7 +69,7 @@ std::optional<Treffer> gif_lengte(Leesvenster& v) {
     const uint64_t begin = v.basis + 13 + kleurtabel((*kop)[10]);
     const KettingLoop loop =
         loop_ketting(eigen, v.geheugen, "gif", v, begin, BLOKSOORT, v.basis + GROOTSTE_POSITIE, GROOTSTE_BLOKKEN, stap);
-    if (loop.pad->afloop != Looppad::Afloop::Klaar || loop.merken() > GROOTSTE_BLOKKEN) return std::nullopt;
+    if (loop.pad->afloop != Afloop::Klaar || loop.merken() > GROOTSTE_BLOKKEN) return std::nullopt;
     return Treffer{"gif", loop.pad->verder - v.basis};
 }
 

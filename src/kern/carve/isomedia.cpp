@@ -41,28 +41,24 @@ std::optional<Treffer> iso_lengte(Leesvenster& venster) {
     const std::string woord = woord_van_merk(vier(*kop, 8));
 
     // One top-level box at hit-relative p: its size, whether it holds media, or the end of the walk.
-    auto doos_op = [&](uint64_t p) -> Loopstap {
+    auto doos_op = [&](uint64_t p, uint8_t) -> Kettingstap {
         auto doos = lees_venster(venster, p, 16);
-        if (!doos) return {Looppad::Afloop::Klaar};  // the source ends or refuses: the boxes so far make the file
+        if (!doos) return {Afloop::Klaar};  // the source ends or refuses: the boxes so far make the file
         const std::string_view soort = vier(*doos, 4);
-        if (!is_bovenste_doos(soort)) return {Looppad::Afloop::Klaar};
+        if (!is_bovenste_doos(soort)) return {Afloop::Klaar};
         uint64_t grootte = lees_u32_be(*doos, 0);
         if (grootte == 1) grootte = lees_u64_be(*doos, 8);
-        if (grootte == 0) return {Looppad::Afloop::Niets};  // "to the end of the file": no end to give
-        if (grootte < 8) return {Looppad::Afloop::Klaar};
-        return {Looppad::Afloop::Open, grootte, soort == "moov" || soort == "mdat" || soort == "meta"};
+        if (grootte == 0) return {Afloop::Niets};  // "to the end of the file": no end to give
+        if (grootte < 8) return {Afloop::Klaar};
+        return {Afloop::Open, grootte, 0, soort == "moov" || soort == "mdat" || soort == "meta"};
     };
     const uint64_t h = venster.basis;  // below 2^63: h + 64 GiB does not overflow
-    Looppad eigen;
-    Looppad* pad = &eigen;
-    eigen.verder = h;
-    if (venster.geheugen) looppad_voor(pad, *venster.geheugen, "iso", h, h);
     // A size that wraps the position (a 64-bit size near 2^64) or runs past 64 GiB is no file.
-    loop_verder(*pad, venster, h + ISO_MAXIMUM, doos_op);
-    if (pad->afloop != Looppad::Afloop::Klaar) return std::nullopt;
-    const uint64_t p = pad->verder - h;
-    const bool media_gezien = pad->laatste_merk && *pad->laatste_merk >= h;
-    if (!media_gezien || p <= 32) return std::nullopt;
+    Ketting eigen;
+    const KettingLoop loop = loop_ketting(eigen, venster.geheugen, "iso", venster, h, 0, h + ISO_MAXIMUM, UINT64_MAX, doos_op);
+    if (loop.pad->afloop != Afloop::Klaar) return std::nullopt;
+    const uint64_t p = loop.pad->verder - h;
+    if (loop.merken() == 0 || p <= 32) return std::nullopt;  // no media box
     return Treffer{woord, p};
 }
 

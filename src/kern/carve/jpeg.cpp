@@ -54,19 +54,19 @@ Kettingstap kleine_stappen(Leesvenster& v, uint64_t p, Bytes zicht, uint64_t gre
             } else if (herstart_of_vulling(zicht[k - begin])) {
                 y = k + 1;
             } else {
-                return {Looppad::Afloop::Open, k - 1 - p};  // the row's last FF starts a marker
+                return {Afloop::Open, k - 1 - p};  // the row's last FF starts a marker
             }
         } else {
             y += 2;
         }
-        if (y >= stop) return {Looppad::Afloop::Open, y - p};
+        if (y >= stop) return {Afloop::Open, y - p};
         if (y + 4 > begin + zicht.size()) {
             auto verder = lees_venster_ruim(v, y, 4);
-            if (!verder) return {Looppad::Afloop::Niets};
+            if (!verder) return {Afloop::Niets};
             zicht = *verder;
             begin = y;
         }
-        if (zicht[y - begin] != 0xFF || !kleine_stap(zicht[y - begin + 1])) return {Looppad::Afloop::Open, y - p};
+        if (zicht[y - begin] != 0xFF || !kleine_stap(zicht[y - begin + 1])) return {Afloop::Open, y - p};
     }
 }
 
@@ -114,24 +114,24 @@ std::optional<Treffer> jpg_lengte(Leesvenster& v) {
     // entropy-coded data up to the next marker. A marked step is a segment.
     auto stap = [&](uint64_t p, uint8_t) -> Kettingstap {
         auto kop = lees_venster_ruim(v, p, 4);
-        if (!kop || (*kop)[0] != 0xFF) return {Looppad::Afloop::Niets};
+        if (!kop || (*kop)[0] != 0xFF) return {Afloop::Niets};
         const uint8_t m = (*kop)[1];
         if (kleine_stap(m)) return kleine_stappen(v, p, *kop, GROOTSTE_POSITIE);  // fill bytes, restarts
-        if (m == 0xD8) return {Looppad::Afloop::Niets};
-        if (m == 0xD9) return {Looppad::Afloop::Klaar, 2, 0, false, EINDE_NA_MARKERS};
+        if (m == 0xD8) return {Afloop::Niets};
+        if (m == 0xD9) return {Afloop::Klaar, 2, 0, false, EINDE_NA_MARKERS};
         const uint16_t l = lees_u16_be(*kop, 2);
-        if (l < 2) return {Looppad::Afloop::Niets};
-        if (m != 0xDA) return {Looppad::Afloop::Open, 2ULL + l, 0, true};
+        if (l < 2) return {Afloop::Niets};
+        if (m != 0xDA) return {Afloop::Open, 2ULL + l, 0, true};
         uint64_t q = p + 2 + l;
         for (;;) {
             auto ff = volgende_ff(v, q);
-            if (!ff) return {Looppad::Afloop::Niets};
+            if (!ff) return {Afloop::Niets};
             if (ff->na == 0x00 || (ff->na >= 0xD0 && ff->na <= 0xD7)) {
                 q = ff->plek + 2;
             } else if (ff->na == 0xD9) {
-                return {Looppad::Afloop::Klaar, ff->plek + 2 - p, 0, false, EINDE_IN_SCAN};
+                return {Afloop::Klaar, ff->plek + 2 - p, 0, false, EINDE_IN_SCAN};
             } else {
-                return {Looppad::Afloop::Open, ff->plek - p, 0, true};  // the scan itself counts as a segment
+                return {Afloop::Open, ff->plek - p, 0, true};  // the scan itself counts as a segment
             }
         }
     };
@@ -140,7 +140,7 @@ std::optional<Treffer> jpg_lengte(Leesvenster& v) {
     Ketting eigen;
     const KettingLoop loop = loop_ketting(eigen, v.geheugen, "jpeg", v, v.basis + 2, 0, v.basis + GROOTSTE_POSITIE,
                                           UINT64_MAX, stap);
-    if (loop.pad->afloop != Looppad::Afloop::Klaar) return std::nullopt;
+    if (loop.pad->afloop != Afloop::Klaar) return std::nullopt;
     if (loop.pad->uitgang == EINDE_NA_MARKERS && loop.merken() < 2) return std::nullopt;
     return Treffer{"jpg", loop.pad->verder - v.basis};
 }

@@ -1,15 +1,13 @@
 #pragma once
-// The course of a structure walk that the run remembers: the boxes of ISO media files, the frames
-// of MP3 files. From a given position such a walk goes the same way whatever hit started it; only
-// the limit on the length counts from the hit. So a hit whose walk starts on a step of the path
-// walked before takes the rest from here, and a source whose hits all lead into one long run of
-// boxes or frames is walked once, not once per hit.
+// Structure walks that the run remembers: the marker chains of JPEG files, the blocks and
+// sub-blocks of GIF files, the boxes of ISO media files, the frames of MP3 files. From a given
+// step such a walk goes the same way whatever hit started it; only the limits count from the hit.
+// So a hit whose own walk lands on a step walked before takes the rest from there, and a source
+// whose hits all lead into long runs of steps walks each run once, not once per hit.
 #include <algorithm>
 #include <any>
 #include <bit>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -20,72 +18,9 @@
 
 namespace kern {
 
-struct Looppad {
-    enum class Afloop { Open, Klaar, Niets };  // walk on from `verder` / ended at `verder` / no file
-    struct Stap {
-        uint64_t plek = 0;       // absolute
-        uint64_t volgnummer = 0; // steps walked before it
-    };
-    std::deque<Stap> stappen;               // steps remembered, increasing (at most HOOGSTE_STAPPEN)
-    uint64_t aantal = 0;                    // steps walked in all
-    std::optional<uint64_t> laatste_merk;   // the last step that carries the rule's mark
-    Afloop afloop = Afloop::Open;
-    uint64_t verder = 0;
-    uint64_t laatste_treffer = 0;
-    static constexpr size_t HOOGSTE_STAPPEN = 1 << 20;
-};
-
-// What one step of the walk found at a hit-relative position.
-struct Loopstap {
-    Looppad::Afloop afloop = Looppad::Afloop::Open;  // Open: a step; Klaar: the walk ends here; Niets: no file
-    uint64_t lengte = 0;                             // of the step, when Open
-    bool merk = false;
-};
-
-// The path under `naam` for the walk that starts at the absolute position `begin` for the hit at
-// `basis`: the path walked before when `begin` is one of its steps, else a new one.
-// Returns the number of steps walked before `begin` on that path.
-inline uint64_t looppad_voor(Looppad*& uit, ZoekGeheugen& geheugen, std::string_view naam, uint64_t basis, uint64_t begin) {
-    auto& slot = geheugen.per_regel[std::string(naam)];
-    if (!slot.has_value()) slot = Looppad{};
-    auto& pad = std::any_cast<Looppad&>(slot);
-    if (basis < pad.laatste_treffer) pad = Looppad{};
-    pad.laatste_treffer = basis;
-    while (!pad.stappen.empty() && pad.stappen.front().plek < basis) pad.stappen.pop_front();  // behind the walk
-    uit = &pad;
-    auto it = std::lower_bound(pad.stappen.begin(), pad.stappen.end(), begin,
-                               [](const Looppad::Stap& s, uint64_t p) { return s.plek < p; });
-    if (it != pad.stappen.end() && it->plek == begin) return it->volgnummer;
-    pad = Looppad{};
-    pad.laatste_treffer = basis;
-    pad.verder = begin;
-    return 0;
-}
-
-// Walks the path on from where it stands until it ends or its position passes `tot` (absolute).
-inline void loop_verder(Looppad& pad, Leesvenster& venster, uint64_t tot,
-                        const std::function<Loopstap(uint64_t)>& stap) {
-    while (pad.afloop == Looppad::Afloop::Open && pad.verder <= tot) {
-        const Loopstap s = stap(pad.verder - venster.basis);
-        if (s.afloop != Looppad::Afloop::Open) {
-            pad.afloop = s.afloop;
-            return;
-        }
-        auto volgende = som(pad.verder, s.lengte);
-        if (!volgende) {  // past every limit, for every hit
-            pad.afloop = Looppad::Afloop::Niets;
-            return;
-        }
-        if (pad.stappen.size() < Looppad::HOOGSTE_STAPPEN) pad.stappen.push_back({pad.verder, pad.aantal});
-        if (s.merk) pad.laatste_merk = pad.verder;
-        ++pad.aantal;
-        pad.verder = *volgende;
-    }
-}
-
-}  // namespace kern
-
-namespace kern {
+// How a walk stands: it walks on from its next step, it ended (the file ends there), or the hit has
+// no file.
+enum class Afloop { Open, Klaar, Niets };
 
 // Remembered chains for walks that may meet one at any step, not only at their first: the marker
 // chains of JPEG files, the blocks and sub-blocks of GIF files. A step is a position with the
@@ -113,7 +48,7 @@ struct Ketting {
     unsigned dunning = 0;       // of those: only steps whose volgnummer is a multiple of 2^dunning
     uint64_t aantal = 0;        // steps walked
     uint64_t merken = 0;        // marked steps walked, the last one (when it ended the walk) included
-    Looppad::Afloop afloop = Looppad::Afloop::Open;
+    Afloop afloop = Afloop::Open;
     uint64_t verder = 0;        // absolute: the next step, or past the end of the file once Klaar
     uint8_t toestand = 0;       // of the next step
     uint8_t uitgang = 0;        // the rule's word for how a finished walk ended
@@ -220,7 +155,7 @@ inline uint64_t volgend_rustpunt(const Leesvenster& v, uint64_t p) {
 
 // What one step of such a walk found at a hit-relative position.
 struct Kettingstap {
-    Looppad::Afloop afloop = Looppad::Afloop::Open;  // Open: a step; Klaar: the file ends; Niets: no file
+    Afloop afloop = Afloop::Open;  // Open: a step; Klaar: the file ends; Niets: no file
     uint64_t lengte = 0;     // Open: to the next step (above 0); Klaar: from the step to the end of the file
     uint8_t toestand = 0;    // Open: the state of the next step
     bool merk = false;       // the step is marked (it counts); also for a step that ends the walk
@@ -284,20 +219,20 @@ inline void onthoud_in(Ketens& r, uint64_t basis, uint64_t nummer, Ketting& k, c
 template <class StapFn, class Onthoud>
 bool stap_verder(Ketting& k, Leesvenster& venster, StapFn& stap, Onthoud&& onthoud) {
     const Kettingstap s = stap(k.verder - venster.basis, k.toestand);
-    if (s.afloop != Looppad::Afloop::Open) {
+    if (s.afloop != Afloop::Open) {
         if (s.merk) ++k.merken;
         k.afloop = s.afloop;
         k.uitgang = s.uitgang;
-        if (s.afloop == Looppad::Afloop::Klaar) {
+        if (s.afloop == Afloop::Klaar) {
             auto einde = som(k.verder, s.lengte);
-            if (!einde) k.afloop = Looppad::Afloop::Niets;
+            if (!einde) k.afloop = Afloop::Niets;
             else k.verder = *einde;
         }
         return false;
     }
     auto volgende = som(k.verder, s.lengte);
     if (!volgende || s.lengte == 0) {  // past every limit, for every hit
-        k.afloop = Looppad::Afloop::Niets;
+        k.afloop = Afloop::Niets;
         return false;
     }
     onthoud(Ketting::Stap{k.verder, k.aantal, k.merken, k.toestand});
@@ -320,7 +255,7 @@ KettingLoop loop_ketting(Ketting& eigen, ZoekGeheugen* geheugen, std::string_vie
                          uint64_t begin, uint8_t toestand, uint64_t tot, uint64_t merkgrens, StapFn stap) {
     using ketting_detail::stap_verder;
     auto open_voor = [&](const Ketting& k, uint64_t merken) {
-        return k.afloop == Looppad::Afloop::Open && k.verder <= tot && merken < merkgrens;
+        return k.afloop == Afloop::Open && k.verder <= tot && merken < merkgrens;
     };
     eigen = Ketting{};
     eigen.verder = begin;

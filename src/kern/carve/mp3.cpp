@@ -53,23 +53,20 @@ std::optional<Treffer> mp3_lengte(Leesvenster& venster) {
     }
 
     // The frames, one after the other; a header that is no Layer III frame, or none, ends the walk.
-    auto frame_op = [&](uint64_t q) -> Loopstap {
+    auto frame_op = [&](uint64_t q, uint8_t) -> Kettingstap {
         auto h = lees_venster(venster, q, 4);
-        if (!h) return {Looppad::Afloop::Klaar};
+        if (!h) return {Afloop::Klaar};
         const uint32_t lengte = framelengte(*h);
-        if (lengte < 24) return {Looppad::Afloop::Klaar};
-        return {Looppad::Afloop::Open, lengte, false};
+        if (lengte < 24) return {Afloop::Klaar};
+        return {Afloop::Open, lengte, 0, true};  // each frame counts
     };
     const uint64_t basis = venster.basis;  // below 2^63; p below 2^29: no overflow
-    Looppad eigen;
-    Looppad* pad = &eigen;
-    eigen.verder = basis + p;
-    uint64_t eerder = 0;  // frames of the remembered path before this hit's first one
-    if (venster.geheugen) eerder = looppad_voor(pad, *venster.geheugen, "mp3", basis, basis + p);
-    loop_verder(*pad, venster, basis + MP3_MAXIMUM, frame_op);
-    if (pad->afloop != Looppad::Afloop::Klaar) return std::nullopt;  // past 1 GiB
-    if (pad->aantal - eerder < MINSTE_FRAMES) return std::nullopt;
-    p = pad->verder - basis;
+    Ketting eigen;
+    const KettingLoop loop =
+        loop_ketting(eigen, venster.geheugen, "mp3", venster, basis + p, 0, basis + MP3_MAXIMUM, UINT64_MAX, frame_op);
+    if (loop.pad->afloop != Afloop::Klaar) return std::nullopt;  // past 1 GiB
+    if (loop.merken() < MINSTE_FRAMES) return std::nullopt;
+    p = loop.pad->verder - basis;
     if (auto tag1 = lees_venster(venster, p, 3); tag1 && (*tag1)[0] == 'T' && (*tag1)[1] == 'A' && (*tag1)[2] == 'G') p += 128;
     return Treffer{"mp3", p};
 }
