@@ -24,9 +24,8 @@ uint64_t meng(uint64_t a, uint64_t b) {
 
 uint64_t soort_van(uint32_t reeks, uint32_t niveau) { return (uint64_t{reeks} << 8 | niveau) + 1; }
 
-std::optional<uint64_t> zoek(const Bloktabel& t, uint32_t reeks, uint32_t niveau, uint64_t index) {
+std::optional<uint64_t> zoek(const Bloktabel& t, uint64_t soort, uint64_t index) {
     if (t.vakken.empty()) return std::nullopt;
-    const uint64_t soort = soort_van(reeks, niveau);
     const size_t masker = t.vakken.size() - 1;
     for (size_t i = meng(soort, index) & masker;; i = (i + 1) & masker) {
         const Bloktabel::Vak& v = t.vakken[i];
@@ -42,14 +41,14 @@ void plaats(std::vector<Bloktabel::Vak>& vakken, const Bloktabel::Vak& vak) {
     vakken[i] = vak;
 }
 
-void zet(Bloktabel& t, uint32_t reeks, uint32_t niveau, uint64_t index, uint64_t waarde) {
+void zet(Bloktabel& t, uint64_t soort, uint64_t index, uint64_t waarde) {
     if (2 * (t.bezet + 1) > t.vakken.size()) {
         std::vector<Bloktabel::Vak> groter(std::max<size_t>(1024, 2 * t.vakken.size()));
         for (const auto& v : t.vakken)
             if (v.soort != 0) plaats(groter, v);
         t.vakken = std::move(groter);
     }
-    plaats(t.vakken, {soort_van(reeks, niveau), index, waarde});
+    plaats(t.vakken, {soort, index, waarde});
     ++t.bezet;
 }
 
@@ -122,7 +121,7 @@ uint32_t reeks_van(std::map<Sleutel, uint32_t>& reeksen, const Sleutel& sleutel)
 }
 
 void ruim_op(Lijstgeheugen& g) {
-    if (g.verschillend.bezet + g.sommen.bezet + g.lijsten.size() + g.paren.size() <= HOOGSTE_BLOKKEN &&
+    if (g.verschillend.bezet + g.sommen.bezet + g.lijsten.bezet + g.paren.size() <= HOOGSTE_BLOKKEN &&
         g.waarden.size() <= HOOGSTE_WAARDEN && g.reeksen.size() + g.somreeksen.size() <= HOOGSTE_BLOKKEN)
         return;
     g.reeksen.clear();
@@ -131,7 +130,7 @@ void ruim_op(Lijstgeheugen& g) {
     leeg(g.sommen);
     g.waarden.clear();
     g.runs.clear();
-    g.lijsten.clear();
+    leeg(g.lijsten);
     g.paren.clear();
     ++g.ronde;
 }
@@ -186,7 +185,7 @@ void per_blok(uint64_t q0, uint64_t q1, Blokfn blok, Losfn los) {
 // The run of a block's first distinct values.
 template <class Waardefn>
 uint64_t blok_verschillend(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, uint64_t index, const Waardefn& waarde) {
-    if (auto loop = zoek(g.verschillend, reeks, niveau, index)) return *loop;
+    if (auto loop = zoek(g.verschillend, soort_van(reeks, niveau), index)) return *loop;
     Verschillend uit{g.laag, g.hoog, g.hoogste};
     if (niveau == 0) {
         for (uint64_t q = index * BLAD; q < (index + 1) * BLAD && !uit.vol(); ++q) uit.neem(waarde(q));
@@ -197,28 +196,24 @@ uint64_t blok_verschillend(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, ui
         if (!uit.vol()) uit.neem_loop(g.waarden, blok_verschillend(g, reeks, niveau - 1, 2 * index + 1, waarde));
     }
     const uint64_t loop = bewaar(g, uit);
-    zet(g.verschillend, reeks, niveau, index, loop);
+    zet(g.verschillend, soort_van(reeks, niveau), index, loop);
     return loop;
 }
 
 template <class Somfn>
 uint64_t blok_som(Lijstgeheugen& g, uint32_t reeks, uint32_t niveau, uint64_t index, const Somfn& som_op) {
-    if (auto m = zoek(g.sommen, reeks, niveau, index)) return *m;
+    if (auto m = zoek(g.sommen, soort_van(reeks, niveau), index)) return *m;
     uint64_t m = 0;
     if (niveau == 0) {
         for (uint64_t q = index * BLAD; q < (index + 1) * BLAD; ++q) m = std::max(m, som_op(q));
     } else {
         m = std::max(blok_som(g, reeks, niveau - 1, 2 * index, som_op), blok_som(g, reeks, niveau - 1, 2 * index + 1, som_op));
     }
-    zet(g.sommen, reeks, niveau, index, m);
+    zet(g.sommen, soort_van(reeks, niveau), index, m);
     return m;
 }
 
 }  // namespace
-
-size_t Lijstgeheugen::Hash::operator()(const Lijstsleutel& s) const {
-    return meng(meng(s.plek, s.aantal), s.breedte_en_orde);
-}
 
 size_t Lijstgeheugen::Hash::operator()(const Paarsleutel& s) const {
     return meng(meng(s.plek_a, s.plek_b), meng(s.aantal, s.breedtes_en_orde));
@@ -235,11 +230,12 @@ Lijstgeheugen lijstgeheugen(uint32_t laag, uint32_t hoog, size_t hoogste) {
 std::optional<EersteWaarden> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v, Waardelijst l, bool klein) {
     ruim_op(g);
     const uint64_t begin = v.basis + l.offset;
-    const Lijstgeheugen::Lijstsleutel sleutel{begin, l.aantal, l.breedte << 1 | klein};
+    // A whole list by its count, width and byte order, and its absolute position.
+    const uint64_t soort = (l.aantal << 4 | l.breedte << 1 | klein) + 1;
     auto antwoord = [&](uint64_t loop) {
         return EersteWaarden{std::span<const uint32_t>(g.waarden).subspan(loop_begin(loop), loop_lengte(loop)), loop};
     };
-    if (auto it = g.lijsten.find(sleutel); it != g.lijsten.end()) return antwoord(it->second);
+    if (auto loop = zoek(g.lijsten, soort, begin)) return antwoord(*loop);
     const auto bytes = lijstbytes(g, v, l);
     if (!bytes) return std::nullopt;
     // Value q of the sequence lies at absolute q * breedte + rest; the list holds [q0, q0 + aantal).
@@ -259,7 +255,7 @@ std::optional<EersteWaarden> eerste_verschillende(Lijstgeheugen& g, Leesvenster&
             return !uit.vol();
         });
     const uint64_t loop = bewaar(g, uit);
-    g.lijsten.emplace(sleutel, loop);
+    zet(g.lijsten, soort, begin, loop);
     return antwoord(loop);
 }
 

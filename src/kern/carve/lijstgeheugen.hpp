@@ -35,11 +35,11 @@ struct Waardelijst {
     uint64_t breedte = 4;
 };
 
-// Blocks by sequence, level and index, with a 64-bit value each; open addressing, so that a block
-// costs no allocation of its own.
+// Blocks by sequence, level and index (or whole lists by their shape and position), with a 64-bit
+// value each; open addressing, so that an entry costs no allocation of its own.
 struct Bloktabel {
     struct Vak {
-        uint64_t soort = 0;  // 0: empty; else (sequence << 8 | level) + 1
+        uint64_t soort = 0;  // 0: empty; else (sequence << 8 | level) + 1, or a list's shape + 1
         uint64_t index = 0;
         uint64_t waarde = 0;
     };
@@ -54,16 +54,11 @@ struct Lijstgeheugen {
         std::vector<uint8_t> bytes;
         uint64_t laatst_gebruikt = 0;
     };
-    struct Lijstsleutel {
-        uint64_t plek = 0, aantal = 0, breedte_en_orde = 0;
-        bool operator==(const Lijstsleutel&) const = default;
-    };
     struct Paarsleutel {
         uint64_t plek_a = 0, plek_b = 0, aantal = 0, breedtes_en_orde = 0;
         bool operator==(const Paarsleutel&) const = default;
     };
     struct Hash {
-        size_t operator()(const Lijstsleutel& s) const;
         size_t operator()(const Paarsleutel& s) const;
     };
 
@@ -80,8 +75,9 @@ struct Lijstgeheugen {
     Bloktabel sommen;               // per block: the largest a + b
     std::vector<uint32_t> waarden;  // the blocks' and lists' first distinct values, one run each
     std::unordered_map<uint64_t, uint64_t> runs;  // a run by a hash of its values
-    // Whole lists answered before, by absolute position.
-    std::unordered_map<Lijstsleutel, uint64_t, Hash> lijsten;  // as in `verschillend`
+    // Whole lists answered before, by count, width and byte order and absolute position; the
+    // value as in `verschillend`.
+    Bloktabel lijsten;
     std::unordered_map<Paarsleutel, uint64_t, Hash> paren;
     uint64_t ronde = 0;  // goes up each time the blocks and answers are dropped
 };

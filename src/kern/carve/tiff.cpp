@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <set>
-#include <tuple>
-#include <unordered_set>
 
 #include "kern/carve/herkenners.hpp"
 #include "kern/carve/lijstgeheugen.hpp"
@@ -65,6 +63,47 @@ uint64_t verste_van_ingangen(Bytes ingangen, uint64_t n, bool klein, uint64_t ei
     if (jpeg_lengte != 0) einde = std::max(einde, jpeg_begin + jpeg_lengte);
     return einde;
 }
+
+// A set of keys of two words, the first one never 0, in one open-addressed array: a hit walks up to
+// 65,000 entries, and a node-based set would cost an allocation for each of them.
+class Sleutelset {
+public:
+    // Whether the key was new.
+    bool voeg_toe(uint64_t a, uint64_t b = 0) {
+        if (2 * (bezet_ + 1) > vakken_.size()) groei();
+        Vak& vak = vakken_[plek(vakken_, a, b)];
+        if (vak.a != 0) return false;
+        vak = {a, b};
+        ++bezet_;
+        return true;
+    }
+    bool bevat(uint64_t a, uint64_t b = 0) const { return !vakken_.empty() && vakken_[plek(vakken_, a, b)].a != 0; }
+    size_t grootte() const { return bezet_; }
+    void leeg() {
+        std::fill(vakken_.begin(), vakken_.end(), Vak{});
+        bezet_ = 0;
+    }
+
+private:
+    struct Vak {
+        uint64_t a = 0, b = 0;
+    };
+    // Where the key lies, or the empty place it would take.
+    static size_t plek(const std::vector<Vak>& vakken, uint64_t a, uint64_t b) {
+        const size_t masker = vakken.size() - 1;
+        const uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL;
+        for (size_t i = (h ^ h >> 29) & masker;; i = (i + 1) & masker)
+            if (vakken[i].a == 0 || (vakken[i].a == a && vakken[i].b == b)) return i;
+    }
+    void groei() {
+        std::vector<Vak> groter(std::max<size_t>(256, 4 * vakken_.size()));
+        for (const Vak& v : vakken_)
+            if (v.a != 0) groter[plek(groter, v.a, v.b)] = v;
+        vakken_ = std::move(groter);
+    }
+    std::vector<Vak> vakken_;
+    size_t bezet_ = 0;
+};
 
 uint64_t lijstbreedte(uint16_t soort) { return soort == 3 ? 2 : 4; }
 
@@ -139,21 +178,23 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     }
 
     std::vector<uint64_t> stapel{u32(*kop, 4)};
-    std::unordered_set<uint64_t> wachtend{stapel.front()};
-    std::unordered_set<uint64_t> bezocht;
+    // The offsets taken on so far, plus one: each is waiting on the stack or visited (an offset
+    // is on the stack at most once, and every one taken from it counts as visited).
+    Sleutelset genomen;
+    genomen.voeg_toe(stapel.front() + 1);
     // No more offsets are taken on than can still be visited, and only offsets that can be: one
     // outside the file's reach, visited already or already waiting would be passed over when its
     // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
     // neither fills the stack nor crowds out the IFDs after it.
-    auto vol = [&] { return stapel.size() + bezocht.size() >= GROOTSTE_IFDS; };
+    auto vol = [&] { return genomen.grootte() >= GROOTSTE_IFDS; };
     // Every offset taken on is visited in its turn (no more are taken on than can be), so one whose
     // entry count lies past the source's end means no file, whatever comes before it: the hit stops
     // there, before it reads lists that could not change that.
     bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
-        if (f < 8 || f > GROOTSTE_OFFSET || bezocht.contains(f) || wachtend.contains(f) || vol()) return;
+        if (f < 8 || f > GROOTSTE_OFFSET || genomen.bevat(f + 1) || vol()) return;
         stapel.push_back(f);
-        wachtend.insert(f);
+        genomen.voeg_toe(f + 1);
         if (f + 2 > v.grens) zeker_niets = true;
     };
     // Takes on the offsets of a SubIFD entry; false when the hit surely has no file. With the run's
@@ -161,7 +202,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // value out of range or taken on before and takes on no more than GROOTSTE_IFDS in all, so the
     // rest of the list cannot change it. Once all of a run of such values went through duw, each
     // of them is visited or waiting for good: the same run again changes nothing.
-    std::unordered_set<uint64_t> doorlopen;
+    Sleutelset doorlopen;  // runs, plus one
     uint64_t doorlopen_ronde = 0;
     auto neem_op = [&](const auto& waarden) {  // whether all of them went through duw
         for (uint64_t f2 : waarden) {
@@ -176,30 +217,31 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
             neem_op(tiff_waarden(ingang, klein, v));
         } else if (const auto eerste = eerste_verschillende(*lijsten, v, *lijst, klein)) {
             if (doorlopen_ronde != lijsten->ronde) {
-                doorlopen.clear();
+                doorlopen.leeg();
                 doorlopen_ronde = lijsten->ronde;
             }
-            if (!doorlopen.contains(eerste->run) && neem_op(eerste->waarden)) doorlopen.insert(eerste->run);
+            if (!doorlopen.bevat(eerste->run + 1) && neem_op(eerste->waarden)) doorlopen.voeg_toe(eerste->run + 1);
         }
         return !zeker_niets;
     };
     // The end only grows: past what the caller can take, the hit has no file it would keep.
     auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
-    // SubIFD lists already read in this hit (offset, count, width): reading one again adds nothing.
-    std::set<std::tuple<uint64_t, uint64_t, uint16_t>> gelezen_lijsten;
+    // SubIFD lists already read in this hit (offset plus one; count and width): reading one again
+    // adds nothing.
+    Sleutelset gelezen_lijsten;
     // Strip or tile list pairs already measured in this hit, by the bytes of their two entries.
     std::set<std::array<uint8_t, 20>> gemeten_paren;
     uint32_t gezien = 0;
     uint64_t einde = 8;
     std::optional<std::string> merk;
     bool dng = false;
+    std::vector<uint8_t> ifd;
 
     while (!stapel.empty()) {
         const uint64_t f = stapel.back();
         stapel.pop_back();
-        wachtend.erase(f);
         if (f < 8 || f > GROOTSTE_OFFSET) continue;  // only the first offset comes here unchecked
-        if (!bezocht.insert(f).second || gezien >= GROOTSTE_IFDS) continue;
+        if (gezien >= GROOTSTE_IFDS) continue;
         auto telling = venster_u16(v, f, klein);
         if (!telling) return std::nullopt;
         const uint64_t n = *telling;
@@ -211,7 +253,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         // A copy: reading value arrays below moves the window.
         auto lezing = lees_venster(v, f + 2, 12 * n + 4);
         if (!lezing) return std::nullopt;
-        const std::vector<uint8_t> ifd(lezing->begin(), lezing->end());
+        ifd.assign(lezing->begin(), lezing->end());
         const Bytes ingangen(ifd);
         einde = std::max(einde, f + 2 + 12 * n + 4);
         if (uint64_t volgende = u32(ingangen, 12 * n); volgende != 0) duw(volgende);
@@ -249,7 +291,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 case 279: case 325: tellingen_ingang = ingang; break;
                 case 330:
                     // Once the stack is full nothing more is taken on, so the list need not be read.
-                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, lijstbreedte(soort)).second &&
+                    if (!vol() && gelezen_lijsten.voeg_toe(waarde + 1, aantal << 3 | lijstbreedte(soort)) &&
                         !neem_subifds(ingang))
                         return std::nullopt;
                     break;
