@@ -633,7 +633,11 @@ TEST(Lijstgeheugen, GeeftWatDeHeleLijstGeeft) {
                     verwacht->push_back(w);
             }
         }
-        ASSERT_EQ(eerste_verschillende(g, v, a, klein), verwacht) << i;
+        const auto eerste = eerste_verschillende(g, v, a, klein);
+        ASSERT_EQ(eerste.has_value(), verwacht.has_value()) << i;
+        if (eerste) {
+            ASSERT_EQ(std::vector<uint32_t>(eerste->waarden.begin(), eerste->waarden.end()), *verwacht) << i;
+        }
 
         std::optional<uint64_t> som;
         if (past(a) && past(c)) {
@@ -662,11 +666,11 @@ TEST(Lijstgeheugen, EenOnleesbaarStukAlsBijHetLezenVanDeLijst) {
     Lijstgeheugen g = lijstgeheugen(8, 1 << 30, 65);
     auto v = venster_op(bron, 0);
     const uint64_t voor = 1048576 - 256 * 1024 + 100;
-    EXPECT_EQ(eerste_verschillende(g, v, {1048576 - 400, 200, 4}, KLEIN_EIND), std::nullopt);
+    EXPECT_FALSE(eerste_verschillende(g, v, {1048576 - 400, 200, 4}, KLEIN_EIND));
     EXPECT_EQ(grootste_som(g, v, {0, 100, 4}, {1048576 - 400, 200, 4}, KLEIN_EIND), std::nullopt);
     const auto waarden = eerste_verschillende(g, v, {voor, 200, 4}, KLEIN_EIND);
     ASSERT_TRUE(waarden);
-    EXPECT_EQ(waarden->size(), 65u);
-    EXPECT_EQ(waarden->front(), 8 + voor / 4);
+    EXPECT_EQ(waarden->waarden.size(), 65u);
+    EXPECT_EQ(waarden->waarden.front(), 8 + voor / 4);
     EXPECT_EQ(grootste_som(g, v, {voor, 200, 4}, {0, 100, 4}, KLEIN_EIND), 8 + voor / 4 + 99 + 8 + 99);
 }

@@ -653,8 +653,8 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     // this thread takes them over in order and reports after each, as one walk would. The stop flag
     // is read before every batch, by the readers and before each taking over: a batch after the stop
     // is not taken.
-    unsigned lezers = keuze.lezers;
-    const auto draden = static_cast<unsigned>(std::min<size_t>(lezers > 0 ? lezers : rekendraden(8), partijen.size()));
+    const auto draden =
+        static_cast<unsigned>(std::min<size_t>(keuze.lezers > 0 ? keuze.lezers : rekendraden(8), partijen.size()));
     const size_t vooruit = 2 * size_t{draden};
     std::vector<std::optional<PartijUitkomst>> klaarstaand(partijen.size());
     std::mutex slot;
@@ -684,8 +684,7 @@ std::vector<Vondst> snelle_scan(const NtfsVolume& volume, const Bron& bron, bool
     const size_t koplengte = static_cast<size_t>(std::min<uint64_t>(volume.clustergrootte, 4096));
     const unsigned kijkers = keuze.kijkers > 0 ? keuze.kijkers : GELIJKTIJDIGE_KOPPEN;
     std::optional<Kopkijkers> vooraf;
-    bool vooraf_aan = keuze.vooraf;
-    if (vooraf_aan && volume.bitmap) vooraf.emplace(bron, koplengte, kijkers);
+    if (keuze.vooraf && volume.bitmap) vooraf.emplace(bron, koplengte, kijkers);
     auto lezer = [&] {
         // Page-aligned: the system copies from its cache at full speed only to an address that lies as
         // the page it comes from does.

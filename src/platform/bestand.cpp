@@ -104,15 +104,23 @@ tl::expected<size_t, OsFout> lees_vol(const Bestand& bestand, uint64_t pos, uint
 }
 
 bool staat_in_cache(const Bestand& bestand, uint64_t pos, uint64_t lengte) {
-    // cachestat(2), Linux 6.5 on; the system headers of this build may predate it.
+    if (lengte == 0) return true;
+    // cachestat(2), Linux 6.5 on; the system headers of this build may predate it, and its number is
+    // the same in the tables of these architectures.
+#if defined(SYS_cachestat)
+    constexpr long CACHESTAT = SYS_cachestat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__riscv)
+    constexpr long CACHESTAT = 451;
+#else
+    constexpr long CACHESTAT = -1;
+#endif
+    if (CACHESTAT < 0) return false;
     struct Bereik {
         uint64_t begin, lengte;
     };
     struct Stand {
         uint64_t in_cache, vuil, wordt_geschreven, verdreven, kort_verdreven;
     };
-    constexpr long CACHESTAT = 451;
-    if (lengte == 0) return true;
     static const uint64_t pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t van = pos / pagina, tot = (pos + lengte + pagina - 1) / pagina;
     Bereik bereik{van * pagina, (tot - van) * pagina};

@@ -133,6 +133,7 @@ void ruim_op(Lijstgeheugen& g) {
     g.runs.clear();
     g.lijsten.clear();
     g.paren.clear();
+    ++g.ronde;
 }
 
 // The list's bytes, from a piece read before or from a new one that also holds what lies just
@@ -231,13 +232,12 @@ Lijstgeheugen lijstgeheugen(uint32_t laag, uint32_t hoog, size_t hoogste) {
     return g;
 }
 
-std::optional<std::vector<uint32_t>> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v, Waardelijst l, bool klein) {
+std::optional<EersteWaarden> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v, Waardelijst l, bool klein) {
     ruim_op(g);
     const uint64_t begin = v.basis + l.offset;
     const Lijstgeheugen::Lijstsleutel sleutel{begin, l.aantal, l.breedte << 1 | klein};
     auto antwoord = [&](uint64_t loop) {
-        const auto b = g.waarden.begin() + static_cast<long>(loop_begin(loop));
-        return std::vector<uint32_t>(b, b + static_cast<long>(loop_lengte(loop)));
+        return EersteWaarden{std::span<const uint32_t>(g.waarden).subspan(loop_begin(loop), loop_lengte(loop)), loop};
     };
     if (auto it = g.lijsten.find(sleutel); it != g.lijsten.end()) return antwoord(it->second);
     const auto bytes = lijstbytes(g, v, l);

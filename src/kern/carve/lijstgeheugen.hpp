@@ -17,6 +17,7 @@
 // list's read with the memory where it would not without, or the other way round.)
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -82,16 +83,25 @@ struct Lijstgeheugen {
     // Whole lists answered before, by absolute position.
     std::unordered_map<Lijstsleutel, uint64_t, Hash> lijsten;  // as in `verschillend`
     std::unordered_map<Paarsleutel, uint64_t, Hash> paren;
+    uint64_t ronde = 0;  // goes up each time the blocks and answers are dropped
 };
 
 // A memory for lists whose values count when they lie in [laag, hoog], `hoogste` distinct at most
 // (at most 128).
 Lijstgeheugen lijstgeheugen(uint32_t laag, uint32_t hoog, size_t hoogste);
 
+// A list's first distinct values as the memory holds them, valid until its next call. Lists with
+// the same values mostly share one `run`; one run always holds the same values while the memory's
+// `ronde` stays.
+struct EersteWaarden {
+    std::span<const uint32_t> waarden;
+    uint64_t run = 0;
+};
+
 // The first distinct values of the list in [laag, hoog], in the order they first occur, at most
 // `hoogste` of them; nothing when the list lies past the source or cannot be read.
-[[nodiscard]] std::optional<std::vector<uint32_t>> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v,
-                                                                        Waardelijst lijst, bool klein_eind);
+[[nodiscard]] std::optional<EersteWaarden> eerste_verschillende(Lijstgeheugen& g, Leesvenster& v, Waardelijst lijst,
+                                                                bool klein_eind);
 
 // The first `n` values of the list (at most its count); nothing when the whole list lies past the
 // source or cannot be read.

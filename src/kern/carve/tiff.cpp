@@ -77,16 +77,6 @@ std::optional<Waardelijst> buiten_lijst(Bytes ingang, bool klein) {
     return Waardelijst{klein ? lees_u32_le(ingang, 8) : lees_u32_be(ingang, 8), aantal, breedte};
 }
 
-// The values of a SubIFD entry that the walk meets. With the run's memory only the first distinct
-// ones in range: the walk passes over a value out of range or taken on before, and takes on no more
-// than GROOTSTE_IFDS in all, so the rest of the list cannot change it.
-std::vector<uint64_t> subifd_waarden(Bytes ingang, bool klein, Leesvenster& v, Lijstgeheugen* lijsten) {
-    const auto lijst = lijsten ? buiten_lijst(ingang, klein) : std::nullopt;
-    if (!lijst) return tiff_waarden(ingang, klein, v);
-    const auto waarden = eerste_verschillende(*lijsten, v, *lijst, klein);
-    return waarden ? std::vector<uint64_t>(waarden->begin(), waarden->end()) : std::vector<uint64_t>{};
-}
-
 // The furthest byte a pair of strip or tile lists names: the largest offset + count over the
 // values both have.
 uint64_t strookeinde(Bytes offsets_ingang, Bytes tellingen_ingang, bool klein, Leesvenster& v, Lijstgeheugen* lijsten) {
@@ -166,6 +156,33 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         wachtend.insert(f);
         if (f + 2 > v.grens) zeker_niets = true;
     };
+    // Takes on the offsets of a SubIFD entry; false when the hit surely has no file. With the run's
+    // memory only the list's first distinct values in range come here: the walk passes over a
+    // value out of range or taken on before and takes on no more than GROOTSTE_IFDS in all, so the
+    // rest of the list cannot change it. Once all of a run of such values went through duw, each
+    // of them is visited or waiting for good: the same run again changes nothing.
+    std::unordered_set<uint64_t> doorlopen;
+    uint64_t doorlopen_ronde = 0;
+    auto neem_op = [&](const auto& waarden) {  // whether all of them went through duw
+        for (uint64_t f2 : waarden) {
+            if (vol() || zeker_niets) return false;
+            duw(f2);
+        }
+        return true;
+    };
+    auto neem_subifds = [&](Bytes ingang) {
+        const auto lijst = lijsten ? buiten_lijst(ingang, klein) : std::nullopt;
+        if (!lijst) {
+            neem_op(tiff_waarden(ingang, klein, v));
+        } else if (const auto eerste = eerste_verschillende(*lijsten, v, *lijst, klein)) {
+            if (doorlopen_ronde != lijsten->ronde) {
+                doorlopen.clear();
+                doorlopen_ronde = lijsten->ronde;
+            }
+            if (!doorlopen.contains(eerste->run) && neem_op(eerste->waarden)) doorlopen.insert(eerste->run);
+        }
+        return !zeker_niets;
+    };
     // The end only grows: past what the caller can take, the hit has no file it would keep.
     auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
     // SubIFD lists already read in this hit (offset, count, width): reading one again adds nothing.
@@ -232,12 +249,9 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 case 279: case 325: tellingen_ingang = ingang; break;
                 case 330:
                     // Once the stack is full nothing more is taken on, so the list need not be read.
-                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, lijstbreedte(soort)).second)
-                        for (uint64_t f2 : subifd_waarden(ingang, klein, v, lijsten)) {
-                            if (vol()) break;
-                            duw(f2);
-                            if (zeker_niets) return std::nullopt;
-                        }
+                    if (!vol() && gelezen_lijsten.emplace(waarde, aantal, lijstbreedte(soort)).second &&
+                        !neem_subifds(ingang))
+                        return std::nullopt;
                     break;
                 case 513: jpeg_begin = waarde; break;
                 case 514: jpeg_lengte = waarde; break;
