@@ -1,6 +1,7 @@
 // JPEG: walk the markers from the start of image; a scan's entropy-coded data are searched for the
 // next marker. The end is the end-of-image marker.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -58,6 +59,14 @@ Kettingstap kleine_stappen(Leesvenster& v, uint64_t p, Bytes zicht, uint64_t gre
             }
         } else {
             y += 2;
+            // A row of restarts: four at a time while they are FF D0..D7 and all four are steps
+            // in zicht below the stop.
+            if constexpr (std::endian::native == std::endian::little) {
+                for (uint64_t w; y + 6 < stop && y + 10 <= begin + zicht.size(); y += 8) {
+                    std::memcpy(&w, zicht.data() + (y - begin), 8);
+                    if ((w & 0xF8FFF8FFF8FFF8FFULL) != 0xD0FFD0FFD0FFD0FFULL) break;
+                }
+            }
         }
         if (y >= stop) return {Afloop::Open, y - p};
         if (y + 4 > begin + zicht.size()) {
