@@ -64,45 +64,67 @@ uint64_t verste_van_ingangen(Bytes ingangen, uint64_t n, bool klein, uint64_t ei
     return einde;
 }
 
-// A set of keys of two words, the first one never 0, in one open-addressed array: a hit walks up to
-// 65,000 entries, and a node-based set would cost an allocation for each of them.
+// A set of keys of two words in one open-addressed array: a hit walks up to 65,000 entries, and a
+// node-based set would cost an allocation for each of them. Emptying it only moves on its round, so a
+// set kept from hit to hit costs nothing per hit but what it holds.
 class Sleutelset {
 public:
     // Whether the key was new.
     bool voeg_toe(uint64_t a, uint64_t b = 0) {
         if (2 * (bezet_ + 1) > vakken_.size()) groei();
         Vak& vak = vakken_[plek(vakken_, a, b)];
-        if (vak.a != 0) return false;
-        vak = {a, b};
+        if (vak.ronde == ronde_) return false;
+        vak = {a, b, ronde_};
         ++bezet_;
         return true;
     }
-    bool bevat(uint64_t a, uint64_t b = 0) const { return !vakken_.empty() && vakken_[plek(vakken_, a, b)].a != 0; }
+    bool bevat(uint64_t a, uint64_t b = 0) const {
+        return !vakken_.empty() && vakken_[plek(vakken_, a, b)].ronde == ronde_;
+    }
     size_t grootte() const { return bezet_; }
     void leeg() {
-        std::fill(vakken_.begin(), vakken_.end(), Vak{});
         bezet_ = 0;
+        if (++ronde_ == 0) {  // after 2^32 rounds every place is made empty once more
+            std::fill(vakken_.begin(), vakken_.end(), Vak{});
+            ronde_ = 1;
+        }
     }
 
 private:
     struct Vak {
         uint64_t a = 0, b = 0;
+        uint32_t ronde = 0;  // in use when it is the set's round
     };
     // Where the key lies, or the empty place it would take.
-    static size_t plek(const std::vector<Vak>& vakken, uint64_t a, uint64_t b) {
+    size_t plek(const std::vector<Vak>& vakken, uint64_t a, uint64_t b) const {
         const size_t masker = vakken.size() - 1;
         const uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ b * 0xC2B2AE3D27D4EB4FULL;
         for (size_t i = (h ^ h >> 29) & masker;; i = (i + 1) & masker)
-            if (vakken[i].a == 0 || (vakken[i].a == a && vakken[i].b == b)) return i;
+            if (vakken[i].ronde != ronde_ || (vakken[i].a == a && vakken[i].b == b)) return i;
     }
     void groei() {
         std::vector<Vak> groter(std::max<size_t>(256, 4 * vakken_.size()));
         for (const Vak& v : vakken_)
-            if (v.a != 0) groter[plek(groter, v.a, v.b)] = v;
+            if (v.ronde == ronde_) groter[plek(groter, v.a, v.b)] = v;
         vakken_ = std::move(groter);
     }
     std::vector<Vak> vakken_;
     size_t bezet_ = 0;
+    uint32_t ronde_ = 1;
+};
+
+// What one hit's walk keeps track of, kept from hit to hit in the run's memory so that its sets
+// grow once, not at every hit.
+struct Kladblok {
+    Sleutelset genomen;    // the IFD offsets taken on
+    Sleutelset doorlopen;  // runs of SubIFD offsets taken on in whole
+    Sleutelset gelezen;    // SubIFD lists read (offset; count and width)
+};
+
+// What the rule keeps for the whole run.
+struct Tiffgeheugen {
+    Lijstgeheugen lijsten;
+    Kladblok klad;
 };
 
 uint64_t lijstbreedte(uint16_t soort) { return soort == 3 ? 2 : 4; }
@@ -171,17 +193,25 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
 
     // What earlier hits of the run learnt of the lists they read (absolute positions).
     Lijstgeheugen* lijsten = nullptr;
+    Kladblok eigen_klad;
+    Kladblok* klad = &eigen_klad;
     if (v.geheugen) {
         auto& slot = v.geheugen->per_regel["tiff"];
-        if (!slot.has_value()) slot = lijstgeheugen(8, static_cast<uint32_t>(GROOTSTE_OFFSET), GROOTSTE_IFDS);
-        lijsten = &std::any_cast<Lijstgeheugen&>(slot);
+        if (!slot.has_value())
+            slot = Tiffgeheugen{lijstgeheugen(8, static_cast<uint32_t>(GROOTSTE_OFFSET), GROOTSTE_IFDS), {}};
+        auto& geheugen = std::any_cast<Tiffgeheugen&>(slot);
+        lijsten = &geheugen.lijsten;
+        klad = &geheugen.klad;
+        klad->genomen.leeg();
+        klad->doorlopen.leeg();
+        klad->gelezen.leeg();
     }
 
     std::vector<uint64_t> stapel{u32(*kop, 4)};
-    // The offsets taken on so far, plus one: each is waiting on the stack or visited (an offset
-    // is on the stack at most once, and every one taken from it counts as visited).
-    Sleutelset genomen;
-    genomen.voeg_toe(stapel.front() + 1);
+    // The offsets taken on so far: each is waiting on the stack or visited (an offset is on the
+    // stack at most once, and every one taken from it counts as visited).
+    Sleutelset& genomen = klad->genomen;
+    genomen.voeg_toe(stapel.front());
     // No more offsets are taken on than can still be visited, and only offsets that can be: one
     // outside the file's reach, visited already or already waiting would be passed over when its
     // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
@@ -192,9 +222,9 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // there, before it reads lists that could not change that.
     bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
-        if (f < 8 || f > GROOTSTE_OFFSET || genomen.bevat(f + 1) || vol()) return;
+        if (f < 8 || f > GROOTSTE_OFFSET || genomen.bevat(f) || vol()) return;
         stapel.push_back(f);
-        genomen.voeg_toe(f + 1);
+        genomen.voeg_toe(f);
         if (f + 2 > v.grens) zeker_niets = true;
     };
     // Takes on the offsets of a SubIFD entry; false when the hit surely has no file. With the run's
@@ -202,8 +232,8 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // value out of range or taken on before and takes on no more than GROOTSTE_IFDS in all, so the
     // rest of the list cannot change it. Once all of a run of such values went through duw, each
     // of them is visited or waiting for good: the same run again changes nothing.
-    Sleutelset doorlopen;  // runs, plus one
-    uint64_t doorlopen_ronde = 0;
+    Sleutelset& doorlopen = klad->doorlopen;
+    uint64_t doorlopen_ronde = lijsten ? lijsten->ronde : 0;
     auto neem_op = [&](const auto& waarden) {  // whether all of them went through duw
         for (uint64_t f2 : waarden) {
             if (vol() || zeker_niets) return false;
@@ -220,15 +250,15 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 doorlopen.leeg();
                 doorlopen_ronde = lijsten->ronde;
             }
-            if (!doorlopen.bevat(eerste->run + 1) && neem_op(eerste->waarden)) doorlopen.voeg_toe(eerste->run + 1);
+            if (!doorlopen.bevat(eerste->run) && neem_op(eerste->waarden)) doorlopen.voeg_toe(eerste->run);
         }
         return !zeker_niets;
     };
     // The end only grows: past what the caller can take, the hit has no file it would keep.
     auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
-    // SubIFD lists already read in this hit (offset plus one; count and width): reading one again
-    // adds nothing.
-    Sleutelset gelezen_lijsten;
+    // SubIFD lists already read in this hit (offset; count and width): reading one again adds
+    // nothing.
+    Sleutelset& gelezen_lijsten = klad->gelezen;
     // Strip or tile list pairs already measured in this hit, by the bytes of their two entries.
     std::set<std::array<uint8_t, 20>> gemeten_paren;
     uint32_t gezien = 0;
@@ -291,7 +321,7 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
                 case 279: case 325: tellingen_ingang = ingang; break;
                 case 330:
                     // Once the stack is full nothing more is taken on, so the list need not be read.
-                    if (!vol() && gelezen_lijsten.voeg_toe(waarde + 1, aantal << 3 | lijstbreedte(soort)) &&
+                    if (!vol() && gelezen_lijsten.voeg_toe(waarde, aantal << 3 | lijstbreedte(soort)) &&
                         !neem_subifds(ingang))
                         return std::nullopt;
                     break;
