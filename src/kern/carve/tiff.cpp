@@ -162,6 +162,21 @@ uint64_t strookeinde(Bytes offsets_ingang, Bytes tellingen_ingang, bool klein, L
     return einde;
 }
 
+// The end that the IFD's last strip or tile pair names when both of its lists sit in their entries:
+// known without reading anything. 0 when there is no such pair.
+uint64_t strookeinde_in_ingangen(Bytes ingangen, uint64_t n, bool klein, Leesvenster& v) {
+    std::optional<Bytes> offsets_ingang, tellingen_ingang;
+    for (uint64_t i = 0; i < n; ++i) {
+        Bytes ingang = ingangen.subspan(i * 12, 12);
+        const uint64_t tag = klein ? lees_u16_le(ingang, 0) : lees_u16_be(ingang, 0);
+        if (tag == 273 || tag == 324) offsets_ingang = ingang;
+        if (tag == 279 || tag == 325) tellingen_ingang = ingang;
+    }
+    if (!offsets_ingang || !tellingen_ingang || buiten_lijst(*offsets_ingang, klein) || buiten_lijst(*tellingen_ingang, klein))
+        return 0;
+    return strookeinde(*offsets_ingang, *tellingen_ingang, klein, v, nullptr);
+}
+
 }  // namespace
 
 std::vector<uint64_t> tiff_waarden(Bytes ingang, bool klein_eind, Leesvenster& v) {
@@ -221,11 +236,11 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
     // Every offset taken on is visited in its turn (no more are taken on than can be), so one whose
     // entry count lies past the source's end means no file, whatever comes before it: the hit stops
-    // there, before it reads lists that could not change that. So does one whose entry count, in
-    // memory already, puts its entries past the end, or whose IFD names by its entries alone an end
-    // too far: its visit would stop the hit (the end then is at least what the IFD names), and a
-    // chain whose IFDs lead to one such IFD through their lists is not walked to it list by list
-    // in every hit.
+    // there, before it reads lists that could not change that. So does one whose IFD is in memory
+    // already and either has its entries past the source's end or names by its entries alone (their
+    // data, an embedded JPEG, a strip pair held in its entries) an end too far: its visit would stop
+    // the hit, since the end then is at least what the IFD names. A chain whose IFDs lead to such an
+    // IFD through their lists is then not walked to it list by list in every hit.
     bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
         if (f < 8 || f > GROOTSTE_OFFSET || genomen.bevat(f) || vol()) return;
@@ -244,7 +259,10 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
             return;
         }
         if (daar.size() < 2 + 12 * n + 4) return;
-        if (te_ver(verste_van_ingangen(daar.subspan(2, 12 * n + 4), n, klein, f + 2 + 12 * n + 4))) zeker_niets = true;
+        const Bytes ingangen = daar.subspan(2, 12 * n + 4);
+        if (te_ver(std::max(verste_van_ingangen(ingangen, n, klein, f + 2 + 12 * n + 4),
+                            strookeinde_in_ingangen(ingangen, n, klein, v))))
+            zeker_niets = true;
     };
     // Takes on the offsets of a SubIFD entry; false when the hit surely has no file. With the run's
     // memory only the list's first distinct values in range come here: the walk passes over a
