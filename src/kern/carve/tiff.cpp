@@ -217,15 +217,34 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
     // turn came, so it takes no place that another could use. A crafted list of 100,000 SubIFDs
     // neither fills the stack nor crowds out the IFDs after it.
     auto vol = [&] { return genomen.grootte() >= GROOTSTE_IFDS; };
+    // The end only grows: past what the caller can take, the hit has no file it would keep.
+    auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
     // Every offset taken on is visited in its turn (no more are taken on than can be), so one whose
     // entry count lies past the source's end means no file, whatever comes before it: the hit stops
-    // there, before it reads lists that could not change that.
+    // there, before it reads lists that could not change that. So does one whose entry count, in
+    // memory already, puts its entries past the end, or whose IFD names by its entries alone an end
+    // too far: its visit would stop the hit (the end then is at least what the IFD names), and a
+    // chain whose IFDs lead to one such IFD through their lists is not walked to it list by list
+    // in every hit.
     bool zeker_niets = false;
     auto duw = [&](uint64_t f) {
         if (f < 8 || f > GROOTSTE_OFFSET || genomen.bevat(f) || vol()) return;
         stapel.push_back(f);
         genomen.voeg_toe(f);
-        if (f + 2 > v.grens) zeker_niets = true;
+        if (f + 2 > v.grens) {
+            zeker_niets = true;
+            return;
+        }
+        const Bytes daar = venster_in_geheugen(v, f);  // reads nothing
+        if (daar.size() < 2) return;
+        const uint64_t n = u16(daar, 0);
+        if (n == 0 || n > GROOTSTE_INGANGEN) return;
+        if (f + 2 + 12 * n + 4 > v.grens) {  // its entries cannot be read
+            zeker_niets = true;
+            return;
+        }
+        if (daar.size() < 2 + 12 * n + 4) return;
+        if (te_ver(verste_van_ingangen(daar.subspan(2, 12 * n + 4), n, klein, f + 2 + 12 * n + 4))) zeker_niets = true;
     };
     // Takes on the offsets of a SubIFD entry; false when the hit surely has no file. With the run's
     // memory only the list's first distinct values in range come here: the walk passes over a
@@ -254,8 +273,6 @@ std::optional<Treffer> tiff_lengte(Leesvenster& v) {
         }
         return !zeker_niets;
     };
-    // The end only grows: past what the caller can take, the hit has no file it would keep.
-    auto te_ver = [&](uint64_t e) { return e > GROOTSTE_OFFSET || (v.dekking && e > *v.dekking); };
     // SubIFD lists already read in this hit (offset; count and width): reading one again adds
     // nothing.
     Sleutelset& gelezen_lijsten = klad->gelezen;
