@@ -234,6 +234,93 @@ private:
     std::thread draad_;
 };
 
+// Reads the chunks of a file in order on its own thread, up to VAKKEN ahead of the caller, so that the
+// next request goes to the disk the moment the last one returns instead of waiting for the caller to
+// finish comparing and ask again. A chunk's buffer is the caller's until it asks for the next chunk.
+// Without a thread (one chunk, or none could be started) each chunk is read when it is asked for.
+class Voorlezer {
+public:
+    using Lezer = std::function<tl::expected<size_t, OsFout>(uint64_t stuk, uint8_t* buffer)>;
+    struct Stuk {
+        const uint8_t* bytes;
+        tl::expected<size_t, OsFout> gelezen;
+    };
+
+    Voorlezer(Lezer lees, uint64_t stukken, size_t grootte) : lees_(std::move(lees)), stukken_(stukken) {
+        for (size_t v = 0; v < VAKKEN && v < stukken; ++v) vakken_[v].buffer = platform::UitgelijndeBuffer(grootte);
+        if (stukken < 2) return;
+        try {
+            draad_ = std::thread([this] { lus(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    Voorlezer(const Voorlezer&) = delete;
+    Voorlezer& operator=(const Voorlezer&) = delete;
+    ~Voorlezer() {
+        if (!draad_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> slot(slot_);
+            einde_ = true;
+        }
+        wekker_.notify_all();
+        draad_.join();
+    }
+
+    // Chunk `stuk`; the chunks are asked for in order, from 0.
+    Stuk haal(uint64_t stuk) {
+        Vak& vak = vakken_[stuk % VAKKEN];
+        if (draad_.joinable()) {
+            std::unique_lock<std::mutex> slot(slot_);
+            genomen_ = stuk;
+            wekker_.notify_all();
+            wekker_.wait(slot, [&] { return gelezen_ > stuk || gestopt_; });
+            if (gelezen_ > stuk) return {vak.buffer.data(), vak.gelezen};
+        }
+        // The reader stopped at a failed chunk before this one (the caller never gets here) or never ran.
+        return {vak.buffer.data(), lees_(stuk, vak.buffer.data())};
+    }
+
+private:
+    static constexpr size_t VAKKEN = 3;
+    struct Vak {
+        platform::UitgelijndeBuffer buffer{0};
+        tl::expected<size_t, OsFout> gelezen = size_t{0};
+    };
+
+    void lus() {
+        for (uint64_t stuk = 0; stuk < stukken_; ++stuk) {
+            Vak& vak = vakken_[stuk % VAKKEN];
+            {
+                // The chunk that held this buffer before must be given back first.
+                std::unique_lock<std::mutex> slot(slot_);
+                wekker_.wait(slot, [&] { return einde_ || stuk < genomen_ + VAKKEN; });
+                if (einde_) break;
+            }
+            auto gelezen = lees_(stuk, vak.buffer.data());
+            const bool verder = gelezen.has_value();
+            std::lock_guard<std::mutex> slot(slot_);
+            vak.gelezen = std::move(gelezen);
+            gelezen_ = stuk + 1;
+            wekker_.notify_all();
+            if (!verder) break;  // the caller ends or starts over at a failed read
+        }
+        std::lock_guard<std::mutex> slot(slot_);
+        gestopt_ = true;
+        wekker_.notify_all();
+    }
+
+    Lezer lees_;
+    const uint64_t stukken_;
+    std::array<Vak, VAKKEN> vakken_;
+    std::mutex slot_;
+    std::condition_variable wekker_;
+    uint64_t genomen_ = 0;   // the chunk the caller holds; those before it are given back
+    uint64_t gelezen_ = 0;   // chunks read so far
+    bool einde_ = false;
+    bool gestopt_ = false;
+    std::thread draad_;
+};
+
 std::string open_melding(const OsFout& fout) {
     switch (platform::soort_van_fout(fout)) {
         case platform::FoutSoort::InGebruik: return IN_GEBRUIK;
@@ -360,47 +447,48 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
         if (!bestand) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(bestand.error())));
     }
     std::vector<uint8_t> verwacht(PATROON_EENHEID);
-    // Two read buffers: the helper reads the next chunk from the disk while this thread makes and
-    // compares the expected bytes of the current one.
-    platform::UitgelijndeBuffer gelezen[2] = {platform::UitgelijndeBuffer(PATROON_EENHEID + 8192),
-                                              platform::UitgelijndeBuffer(lengte > PATROON_EENHEID ? PATROON_EENHEID + 8192 : 0)};
     auto stuk_lengte = [&](uint64_t stuk) {
         return static_cast<size_t>(std::min<uint64_t>(lengte - stuk * PATROON_EENHEID, PATROON_EENHEID));
     };
-    std::optional<Helper> helper;
-    if (lengte > PATROON_EENHEID) helper.emplace();
     const bool gegenereerd = n >= 2;
     // The generated pattern is the slowest part here: it is made and compared in parts of DEEL bytes
     // by this thread and a few makers, so that the disk, not the generator, sets the pace.
     std::vector<std::unique_ptr<Helper>> makers;
     if (gegenereerd && lengte > DEEL)
         for (unsigned m = 1; m < rekendraden(MAKERS); ++m) makers.push_back(std::make_unique<Helper>());
-    tl::expected<size_t, OsFout> volgend_gelezen = size_t{0};
-    auto lees = [&](uint64_t stuk) {
-        return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, gelezen[stuk % 2].data(), stuk_lengte(stuk));
-    };
 
+    // The disk reads ahead on its own thread while this one makes and compares the expected bytes.
     const uint64_t stukken = lengte / PATROON_EENHEID + (lengte % PATROON_EENHEID != 0);
-    auto n_gelezen = stukken > 0 ? lees(0) : tl::expected<size_t, OsFout>(size_t{0});
+    std::optional<Voorlezer> voorlezer;
+    auto begin_lezen = [&] {
+        voorlezer.reset();
+        voorlezer.emplace(
+            [&](uint64_t stuk, uint8_t* buffer) {
+                return lees_stuk(*bestand, rechtstreeks, stuk * PATROON_EENHEID, buffer, stuk_lengte(stuk));
+            },
+            stukken, PATROON_EENHEID + 8192);
+    };
+    begin_lezen();
     for (uint64_t stuk = 0; stuk < stukken; ++stuk) {
         size_t c = stuk_lengte(stuk);
+        Voorlezer::Stuk gelezen = voorlezer->haal(stuk);
+        const uint8_t* terug = gelezen.bytes;
+        const tl::expected<size_t, OsFout>& n_gelezen = gelezen.gelezen;
         if (!n_gelezen && rechtstreeks && n_gelezen.error().code == EINVAL) {
             // The file system took the unbuffered open but refuses unbuffered reads: start over through
             // the cache.
+            voorlezer.reset();
             auto gedeeld = platform::open_gedeeld_lezen(pad);
             if (!gedeeld) return tl::unexpected(fmt::format("Controle: openen mislukt ({})", fout_tekst(gedeeld.error())));
             bestand = std::move(gedeeld);
             rechtstreeks = false;
-            n_gelezen = lees(0);
+            begin_lezen();
             stuk = static_cast<uint64_t>(-1);
             continue;
         }
         if (!n_gelezen) return tl::unexpected(fmt::format("Controle: lezen mislukt ({})", fout_tekst(n_gelezen.error())));
-        const bool nog_een = stuk + 1 < stukken;
-        if (nog_een) helper->start([&, stuk] { volgend_gelezen = lees(stuk + 1); });
         std::span<uint8_t> deel(verwacht.data(), c);
         const uint32_t laatste = n == 0 ? 0 : n - 1;
-        const uint8_t* terug = gelezen[stuk % 2].data();
         bool gelijk = *n_gelezen >= c;
         if (gelijk && !makers.empty() && c > DEEL) {
             // Part d of the chunk goes to participant d mod (makers + 1); the caller is participant 0.
@@ -426,9 +514,7 @@ tl::expected<bool, std::string> controleer(const std::string& pad, uint64_t leng
             vul_patroon(deel, laatste, n, zaad, stuk);
             gelijk = std::memcmp(terug, deel.data(), c) == 0;
         }
-        if (nog_een) helper->wacht();
         if (!gelijk) return tl::unexpected(std::string(ANDERE_GEGEVENS));
-        if (nog_een) n_gelezen = std::move(volgend_gelezen);
     }
     return rechtstreeks;
 }
