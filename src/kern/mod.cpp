@@ -1,6 +1,7 @@
 #include "kern/mod.hpp"
 
 #include <array>
+#include <iterator>
 
 #include "kern/bestandssoort.hpp"
 
@@ -73,5 +74,10 @@ uint8_t begin_past_bij_soort(std::string_view ext, std::span<const uint8_t> kop)
 }
 
 Vondst kloon_vondst(const Vondst& vondst) { return vondst; }
+
+void voeg_partij_toe(std::vector<Vondst>& lijst, std::vector<Vondst>&& partij) {
+    if (lijst.empty()) lijst = std::move(partij);
+    else lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
+}
 
 }  // namespace kern

@@ -66,6 +66,10 @@ struct Voortgang {
 // Receives every report with the records found since the previous call and takes both over.
 using ScanMelder = std::function<void(Voortgang, std::vector<Vondst>)>;
 
+// Appends a reported batch to a result list. The quick scan hands over all its results in one batch:
+// that is taken whole, not moved into a second array.
+void voeg_partij_toe(std::vector<Vondst>& lijst, std::vector<Vondst>&& partij);
+
 // The JSON words of the enumerations ("goed", "snel", "foto") and their variant names ("Goed", ...).
 std::string_view woord(Staat staat);
 std::string_view woord(Herkomst herkomst);

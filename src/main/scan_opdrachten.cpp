@@ -2,7 +2,6 @@
 // thread of its own and appends every batch to the result list, numbering the results by their
 // place in it.
 #include <chrono>
-#include <iterator>
 #include <memory>
 
 #include <fmt/format.h>
@@ -172,10 +171,7 @@ void meld_voortgang(Toestand& toestand, Venster& venster, kern::Voortgang voortg
         toestand.vondsten.met([&](std::vector<kern::Vondst>& lijst) {
             auto id = static_cast<uint32_t>(lijst.size());
             for (auto& v : partij) v.id = ++id;
-            // The quick scan hands over all its results in one batch: taken whole, not moved into a
-            // second array.
-            if (lijst.empty()) lijst = std::move(partij);
-            else lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
+            kern::voeg_partij_toe(lijst, std::move(partij));
         });
     } else if (ms_sinds(laatst_gemeld, nu) <= 250 && voortgang.promille != 1000) {
         return;

@@ -60,9 +60,7 @@ void druk_voortgang(std::vector<kern::Vondst>& lijst, kern::Voortgang voortgang,
                    voortgang.tekst);
         std::fflush(stderr);
     }
-    // The quick scan hands over all its results in one batch: taken whole, not moved into a second array.
-    if (lijst.empty()) lijst = std::move(partij);
-    else lijst.insert(lijst.end(), std::make_move_iterator(partij.begin()), std::make_move_iterator(partij.end()));
+    kern::voeg_partij_toe(lijst, std::move(partij));
 }
 
 namespace {
